@@ -3,11 +3,10 @@
 #include "commands.hpp"
 #include "core/errors.hpp"
 #include "evaluate/material_choice.hpp"
-#include "evaluate/stone_solid.hpp"
 #include "export/export_error.hpp"
 #include "export/export_file.hpp"
 #include "solid/proportions.hpp"
-#include "stone_options.hpp"
+#include "stone_solid_source.hpp"
 
 #include <fmt/format.h>
 #include <filesystem>
@@ -59,15 +58,11 @@ void RunExport(const ExportCommandOptions& options) {
         throw InputError(fmt::format("cannot tell the format of '{}': use one of {}", options.output,
                                      exporter::KnownExtensions()));
     }
-    Stone stone = OpenStone(options.stone);
-    if (!stone.IsCorrect() && !options.force) {
-        fmt::print(stderr, "cutting-host: the plug-in rejects this parameter set; nothing written "
-                           "(--force exports it anyway)\n");
-        throw Exit{kExitNegative};
-    }
-    const solid::Solid solid = BuildStoneSolid(stone);
+    const StoneSolid stone =
+        OpenStoneSolid(options.stone, options.force, "nothing written (--force exports it anyway)");
+    const solid::Solid& solid = stone.solid;
     exporter::ExportOptions exportOptions;
-    exportOptions.name = stone.GetCutting().name;
+    exportOptions.name = stone.name;
     exportOptions.binaryPly = options.binary;
     if (*format == exporter::Format::Svg) exportOptions.notes = DrawingNotes(solid);
     try {
@@ -75,7 +70,7 @@ void RunExport(const ExportCommandOptions& options) {
     } catch (const exporter::ExportError& error) {
         throw InputError(error.what());
     }
-    fmt::print("{}: wrote {} ({}, {} faces, {} vertices)\n", stone.GetCutting().name, path.string(),
+    fmt::print("{}: wrote {} ({}, {} faces, {} vertices)\n", stone.name, path.string(),
                FormatName(*format), solid.faces.size(), solid.vertices.size());
 }
 

@@ -1,11 +1,9 @@
 // measure PLUGIN [--set KEY=VALUE]... [--material NAME | --density G_PER_CM3]:
 // the proportions a grader reports, measured on the solid the plug-in builds.
 #include "commands.hpp"
-#include "cutting_summary.hpp"
 #include "evaluate/material_choice.hpp"
-#include "evaluate/stone_solid.hpp"
 #include "solid/proportions.hpp"
-#include "stone_options.hpp"
+#include "stone_solid_source.hpp"
 #include "text_table.hpp"
 
 #include <fmt/format.h>
@@ -30,9 +28,9 @@ std::string Fixed(const std::optional<double>& value, int decimals) {
     return value ? fmt::format("{:.{}f}", *value, decimals) : "-";
 }
 
-void PrintMeasures(const Stone& stone, const solid::Proportions& p, const MaterialChoice& material,
+void PrintMeasures(const StoneSolid& stone, const solid::Proportions& p, const MaterialChoice& material,
                    bool accepted) {
-    fmt::print("{}\n", CuttingHeadline(stone.GetPlugin(), stone.GetCutting()));
+    fmt::print("{}\n", stone.headline);
     if (!accepted) fmt::print("  (the plug-in rejects this parameter set)\n");
     TextTable table({"measure", "value", "unit"});
     const auto row = [&](std::string name, std::string value, std::string unit) {
@@ -62,9 +60,9 @@ nlohmann::json OrNull(const std::optional<double>& value) {
     return value ? nlohmann::json(*value) : nlohmann::json(nullptr);
 }
 
-nlohmann::json MeasuresJson(const Stone& stone, const solid::Proportions& p, const MaterialChoice& material,
+nlohmann::json MeasuresJson(const StoneSolid& stone, const solid::Proportions& p, const MaterialChoice& material,
                             bool accepted) {
-    nlohmann::json json = CuttingIdentityJson(stone.GetPlugin(), stone.GetCutting());
+    nlohmann::json json = stone.identity;
     json["accepted"] = accepted;
     json["measures"] = {
         {"length_mm", p.lengthMm},
@@ -105,14 +103,9 @@ void AddMeasureCommand(CLI::App& app) {
     command->add_flag("--json", options->json, "print JSON");
     command->callback([options] {
         const MaterialChoice material = ChooseMaterial(options->material, options->density);
-        Stone stone = OpenStone(options->stone);
-        const bool accepted = stone.IsCorrect();
-        if (!accepted && !options->force) {
-            fmt::print(stderr, "cutting-host: the plug-in rejects this parameter set; --force measures it anyway\n");
-            throw Exit{kExitNegative};
-        }
-        const solid::Proportions proportions =
-            solid::MeasureProportions(BuildStoneSolid(stone), material.density);
+        const StoneSolid stone = OpenStoneSolid(options->stone, options->force, "--force measures it anyway");
+        const bool accepted = stone.accepted;
+        const solid::Proportions proportions = solid::MeasureProportions(stone.solid, material.density);
         if (options->json) {
             fmt::print("{}\n", MeasuresJson(stone, proportions, material, accepted).dump(2));
         } else {
