@@ -1,0 +1,44 @@
+// The figures a face-up trace gives: brightness under the three skies over
+// the whole outline and over the table, where the light went, the bow-tie
+// and fire.
+#pragma once
+
+#include "face_up_image.hpp"
+#include "optical_stone.hpp"
+
+#include <cstddef>
+#include <optional>
+
+namespace cutting::host::optics {
+
+struct LightFigures {
+    // Mean returned radiance over the outline, %.
+    double iso = 0.0;
+    double cos = 0.0;
+    double sc2 = 0.0;
+    // The same over the pixels whose first hit is the table; none without one.
+    std::optional<double> tableIso;
+    std::optional<double> tableCos;
+    std::optional<double> tableSc2;
+    // Shares of the light, %: below the horizon, into the head, left
+    // unfollowed by the limits, reflected off non-crown facets at the first
+    // hit (not counted as returned).
+    double leakage = 0.0;
+    double head = 0.0;
+    double dropped = 0.0;
+    double uncounted = 0.0;
+    // ISO darkness in the strip across the stone's width (half-width 1/8 of
+    // the length) minus that over the rest of the outline, percentage points.
+    double bowTie = 0.0;
+    // Mean |I(650 nm) − I(475 nm)| under the spotlight sky, %; none when not traced.
+    std::optional<double> fire;
+    std::size_t outlinePixels = 0;
+    std::size_t tablePixels = 0;
+};
+
+LightFigures FiguresOf(const FaceUpImage& dome, const OpticalStone& stone);
+
+// Fire from two spotlight traces of one stone at two wavelengths, %.
+double FireOf(const FaceUpImage& red, const FaceUpImage& blue);
+
+}  // namespace cutting::host::optics

@@ -1,0 +1,33 @@
+// What the light tree of one pixel returned, sorted by where its rays went.
+#pragma once
+
+#include <cstdint>
+
+namespace cutting::host::optics {
+
+struct PixelLight {
+    // Returned radiance under the three dome skies (ISO, COS, SC2).
+    double iso = 0.0;
+    double cos = 0.0;
+    double sc2 = 0.0;
+    // Returned under the spotlight sky (traces that ask for it).
+    double spot = 0.0;
+    // Weight that left below the horizon, into the head, or that the depth
+    // and weight limits left unfollowed.
+    double leak = 0.0;
+    double head = 0.0;
+    double dropped = 0.0;
+    // The first hit's external reflection off a facet that is not on the
+    // crown side: not counted as returned light, by convention.
+    double uncounted = 0.0;
+    // Returned ISO weight by the elevation it came from: below 45°, 45–75°,
+    // above 75° outside the head.
+    double low = 0.0;
+    double mid = 0.0;
+    double high = 0.0;
+    bool inside = false;  // the pixel's ray meets the stone
+    bool table = false;   // ... and first meets it on the table
+    std::int32_t firstFacet = -1;
+};
+
+}  // namespace cutting::host::optics

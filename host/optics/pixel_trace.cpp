@@ -1,0 +1,257 @@
+#include "pixel_trace.hpp"
+
+#include "fresnel.hpp"
+#include "plane_scan.hpp"
+
+#include <cmath>
+#include <limits>
+#include <vector>
+
+namespace cutting::host::optics {
+
+namespace {
+
+constexpr Vec3 kDown{0.0, 0.0, -1.0};
+
+struct Entry {
+    std::int32_t facet = -1;
+    double z = 0.0;
+};
+
+// Where the vertical ray through (x, y) enters the convex stone: under the
+// lowest of the upward planes, if that is above the highest downward plane
+// and inside every vertical plane.
+Entry FindEntry(const OpticalStone& stone, double x, double y) {
+    const PlaneTable& planes = stone.planes;
+    double upper = std::numeric_limits<double>::infinity();
+    double lower = -std::numeric_limits<double>::infinity();
+    Entry entry;
+    for (std::size_t i = 0; i < planes.count; ++i) {
+        const double nz = planes.nz[i];
+        const double rest = planes.offset[i] - planes.nx[i] * x - planes.ny[i] * y;
+        if (nz > 0.0) {
+            const double z = rest / nz;
+            if (z < upper) {
+                upper = z;
+                entry.facet = static_cast<std::int32_t>(i);
+            }
+        } else if (nz < 0.0) {
+            lower = std::max(lower, rest / nz);
+        } else if (rest < 0.0) {
+            return {};
+        }
+    }
+    if (!(lower < upper)) return {};
+    entry.z = upper;
+    return entry;
+}
+
+// The entry through the hinted facet, when the vertical ray meets it inside
+// its polygon.
+Entry HintedEntry(const OpticalStone& stone, double x, double y, std::int32_t facet) {
+    const Facet& f = stone.facets[static_cast<std::size_t>(facet)];
+    if (!(f.normal.z > 0.0)) return {};
+    const double z = (f.offset - f.normal.x * x - f.normal.y * y) / f.normal.z;
+    if (!InsideFacet(stone, f, {x, y, z}, stone.edgeMargin)) return {};
+    return {facet, z};
+}
+
+PlaneHit HintedExit(const OpticalStone& stone, Vec3 p, Vec3 d, std::int32_t facet) {
+    const Facet& f = stone.facets[static_cast<std::size_t>(facet)];
+    const double den = Dot(f.normal, d);
+    if (!(den > 0.0)) return {};
+    const double t = (f.offset - Dot(f.normal, p)) / den;
+    if (!InsideFacet(stone, f, p + t * d, stone.edgeMargin)) return {};
+    return {facet, t};
+}
+
+// The first hit: external reflection and the refracted part's direction.
+struct FirstHit {
+    double transmitted = 0.0;
+    Vec3 inside;
+};
+
+FirstHit MeetFirstFacet(const Facet& facet, double index, const Sky& sky, PixelLight& light) {
+    const double cosI = -Dot(kDown, facet.normal);
+    const double r = FresnelReflectance(cosI, 1.0, index);
+    if (facet.crownSide) {
+        sky.AddExit(light, Reflect(kDown, facet.normal), r);
+    } else {
+        light.uncounted += r;
+    }
+    const auto refracted = Refract(kDown, facet.normal, 1.0, index);
+    return {1.0 - r, refracted ? *refracted : Vec3{}};
+}
+
+}  // namespace
+
+PixelLight TraceConvexPixel(const OpticalStone& stone, double x, double y, double index, const Sky& sky,
+                            const TraceLimits& limits, PathHint& hint) {
+    PixelLight light;
+    Entry entry;
+    if (hint.length > 0) entry = HintedEntry(stone, x, y, hint.facets[0]);
+    if (entry.facet < 0) entry = FindEntry(stone, x, y);
+    PathHint path;
+    if (entry.facet < 0) {
+        hint = path;
+        return light;
+    }
+    light.inside = true;
+    light.firstFacet = entry.facet;
+    const Facet& first = stone.facets[static_cast<std::size_t>(entry.facet)];
+    light.table = first.table;
+    path.facets[path.length++] = entry.facet;
+
+    const FirstHit hit = MeetFirstFacet(first, index, sky, light);
+    double w = hit.transmitted;
+    Vec3 p{x, y, entry.z};
+    Vec3 d = hit.inside;
+    if (w < limits.minWeight) {
+        light.dropped += w;
+        hint = path;
+        return light;
+    }
+    for (int segment = 1;; ++segment) {
+        PlaneHit exit;
+        if (segment < hint.length) exit = HintedExit(stone, p, d, hint.facets[static_cast<std::size_t>(segment)]);
+        if (exit.facet < 0) exit = NearestPlaneAhead(stone.planes, p, d);
+        if (exit.facet < 0) {  // only when the direction is degenerate
+            light.dropped += w;
+            break;
+        }
+        if (path.length < PathHint::kCapacity) path.facets[path.length++] = exit.facet;
+        const Facet& facet = stone.facets[static_cast<std::size_t>(exit.facet)];
+        p = p + exit.t * d;
+        const double cosI = Dot(d, facet.normal);
+        const double r = FresnelReflectance(cosI, index, 1.0);
+        if (r < 1.0) {
+            if (const auto out = Refract(d, facet.normal, index, 1.0)) sky.AddExit(light, *out, w * (1.0 - r));
+        }
+        w *= r;
+        d = Reflect(d, facet.normal);
+        if (w < limits.minWeight || segment >= limits.depth) {
+            light.dropped += w;
+            break;
+        }
+    }
+    hint = path;
+    return light;
+}
+
+namespace {
+
+// Crossing-number test of q against a planar polygon, in the coordinate
+// plane the facet's normal is most nearly perpendicular to.
+bool InsidePolygon(const Facet& facet, Vec3 q) {
+    const Vec3 n = facet.normal;
+    const double ax = std::abs(n.x), ay = std::abs(n.y), az = std::abs(n.z);
+    const auto project = [&](Vec3 v) -> std::pair<double, double> {
+        if (az >= ax && az >= ay) return {v.x, v.y};
+        if (ay >= ax) return {v.z, v.x};
+        return {v.y, v.z};
+    };
+    const auto [qu, qv] = project(q);
+    bool inside = false;
+    const std::size_t count = facet.polygon.size();
+    for (std::size_t i = 0, j = count - 1; i < count; j = i++) {
+        const auto [ui, vi] = project(facet.polygon[i]);
+        const auto [uj, vj] = project(facet.polygon[j]);
+        if ((vi > qv) != (vj > qv) && qu < (uj - ui) * (qv - vi) / (vj - vi) + ui) inside = !inside;
+    }
+    return inside;
+}
+
+struct PolygonHit {
+    std::int32_t facet = -1;
+    double t = 0.0;
+};
+
+PolygonHit NearestPolygon(const OpticalStone& stone, Vec3 p, Vec3 d, std::int32_t leaving, double minT) {
+    PolygonHit best;
+    best.t = std::numeric_limits<double>::infinity();
+    for (std::size_t i = 0; i < stone.facets.size(); ++i) {
+        if (static_cast<std::int32_t>(i) == leaving) continue;
+        const Facet& f = stone.facets[i];
+        const double den = Dot(f.normal, d);
+        if (den == 0.0) continue;
+        const double t = (f.offset - Dot(f.normal, p)) / den;
+        if (!(t > minT) || !(t < best.t)) continue;
+        if (!InsidePolygon(f, p + t * d)) continue;
+        best = {static_cast<std::int32_t>(i), t};
+    }
+    if (best.facet < 0) best.t = 0.0;
+    return best;
+}
+
+struct Branch {
+    Vec3 p;
+    Vec3 d;
+    double w;
+    bool inside;
+    int segments;          // internal segments so far, this one included when inside
+    std::int32_t leaving;  // the facet the branch starts on
+    bool primary;
+};
+
+}  // namespace
+
+PixelLight TraceGeneralPixel(const OpticalStone& stone, double x, double y, double index, const Sky& sky,
+                             const TraceLimits& limits) {
+    PixelLight light;
+    const double minT = stone.edgeMargin * 1e-3;
+    std::vector<Branch> stack{{{x, y, stone.top + 1.0}, kDown, 1.0, false, 0, -1, true}};
+    while (!stack.empty()) {
+        const Branch b = stack.back();
+        stack.pop_back();
+        const PolygonHit hit = NearestPolygon(stone, b.p, b.d, b.leaving, minT);
+        if (hit.facet < 0) {
+            if (b.inside) {
+                light.dropped += b.w;  // lost inside by rounding at an edge
+            } else if (!b.primary) {
+                sky.AddExit(light, b.d, b.w);
+            }
+            continue;
+        }
+        const Facet& facet = stone.facets[static_cast<std::size_t>(hit.facet)];
+        const Vec3 q = b.p + hit.t * b.d;
+        if (b.primary) {
+            light.inside = true;
+            light.firstFacet = hit.facet;
+            light.table = facet.table;
+        }
+        const double n1 = b.inside ? index : 1.0;
+        const double n2 = b.inside ? 1.0 : index;
+        const double r = FresnelReflectance(std::abs(Dot(b.d, facet.normal)), n1, n2);
+        const double reflected = b.w * r;
+        const double refracted = b.w * (1.0 - r);
+        if (b.inside) {
+            // The reflected part stays inside as the next segment.
+            if (reflected < limits.minWeight || b.segments >= limits.depth) {
+                light.dropped += reflected;
+            } else {
+                stack.push_back({q, Reflect(b.d, facet.normal), reflected, true, b.segments + 1, hit.facet, false});
+            }
+            if (r < 1.0) {
+                if (const auto out = Refract(b.d, facet.normal, n1, n2)) {
+                    stack.push_back({q, *out, refracted, false, b.segments, hit.facet, false});
+                }
+            }
+        } else {
+            if (b.primary && !facet.crownSide) {
+                light.uncounted += reflected;
+            } else if (b.primary || reflected >= limits.minWeight) {
+                stack.push_back({q, Reflect(b.d, facet.normal), reflected, false, b.segments, hit.facet, false});
+            } else {
+                light.dropped += reflected;
+            }
+            if (refracted < limits.minWeight || b.segments >= limits.depth) {
+                light.dropped += refracted;
+            } else if (const auto in = Refract(b.d, facet.normal, n1, n2)) {
+                stack.push_back({q, *in, refracted, true, b.segments + 1, hit.facet, false});
+            }
+        }
+    }
+    return light;
+}
+
+}  // namespace cutting::host::optics

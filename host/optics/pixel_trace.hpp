@@ -1,0 +1,46 @@
+// The light tree of one pixel: a ray from far above, straight down through
+// the pixel's centre, split at every facet into its reflected and refracted
+// parts, both followed until they leave for the sky or are dropped.
+//
+// Stages: find the first facet the ray meets; book its external reflection
+// (crown-side facets only); follow the refracted part inside, facet by
+// facet, booking what leaves; drop a branch whose weight falls below the
+// limit or that would start segment depth + 1 inside the stone.
+#pragma once
+
+#include "optical_stone.hpp"
+#include "pixel_light.hpp"
+#include "sky.hpp"
+
+#include <array>
+#include <cstdint>
+
+namespace cutting::host::optics {
+
+struct TraceLimits {
+    int depth = 10;            // internal segments followed
+    double minWeight = 0.001;  // a branch lighter than this is dropped
+};
+
+// The facets the previous pixel's ray passed: entry first, then each exit
+// facet of the internal chain. A convex stone's next pixel usually takes the
+// same path; the tracer tries it first and checks every step.
+struct PathHint {
+    static constexpr int kCapacity = 32;
+    std::array<std::int32_t, kCapacity> facets{};
+    int length = 0;
+};
+
+// The pixel's ray at (x, y) traced through a convex stone, looking for each
+// exit facet in the plane table (trying `hint` first) and rewriting `hint`
+// with the path taken.
+PixelLight TraceConvexPixel(const OpticalStone& stone, double x, double y, double index, const Sky& sky,
+                            const TraceLimits& limits, PathHint& hint);
+
+// The same for any closed stone, convex or not: every ray, inside or
+// outside, is tested against every facet polygon, so light that leaves the
+// stone can meet it again.
+PixelLight TraceGeneralPixel(const OpticalStone& stone, double x, double y, double index, const Sky& sky,
+                             const TraceLimits& limits);
+
+}  // namespace cutting::host::optics
