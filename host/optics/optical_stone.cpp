@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <map>
 #include <numbers>
+#include <utility>
 
 namespace cutting::host::optics {
 
@@ -59,6 +61,20 @@ OpticalStone PrepareStone(const solid::Solid& solid, Tilt tilt) {
         }
     }
 
+    // Which facet lies on the far side of each directed edge: the one that
+    // runs the same edge the other way.
+    std::map<std::pair<std::uint32_t, std::uint32_t>, std::int32_t> edgeOwner;
+    {
+        std::int32_t next = 0;
+        for (const solid::Face& face : solid.faces) {
+            if (face.area <= 0.0 || Length(face.normal) == 0.0) continue;
+            for (std::size_t i = 0; i < face.loop.size(); ++i) {
+                edgeOwner[{face.loop[i], face.loop[(i + 1) % face.loop.size()]}] = next;
+            }
+            ++next;
+        }
+    }
+
     for (std::size_t f = 0; f < solid.faces.size(); ++f) {
         const solid::Face& face = solid.faces[f];
         if (face.area <= 0.0 || Length(face.normal) == 0.0) continue;  // degenerate: no light meets it
@@ -78,7 +94,8 @@ OpticalStone PrepareStone(const solid::Solid& solid, Tilt tilt) {
             const Vec3 b = facet.polygon[(i + 1) % facet.polygon.size()];
             const Vec3 inward = Normalized(Cross(facet.normal, b - a));
             if (Length(inward) == 0.0) continue;  // repeated corner
-            stone.edges.push_back({inward, Dot(inward, a)});
+            const auto other = edgeOwner.find({face.loop[(i + 1) % face.loop.size()], face.loop[i]});
+            stone.edges.push_back({inward, Dot(inward, a), other == edgeOwner.end() ? -1 : other->second});
         }
         facet.edgeCount = static_cast<std::uint32_t>(stone.edges.size()) - facet.firstEdge;
         stone.facets.push_back(std::move(facet));

@@ -25,6 +25,7 @@ struct Tilt {
 struct EdgePlane {
     Vec3 normal;  // in the facet's plane, pointing into the facet
     double offset;
+    std::int32_t across = -1;  // the facet on the other side of the edge
 };
 
 struct Facet {

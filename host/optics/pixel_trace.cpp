@@ -46,23 +46,63 @@ Entry FindEntry(const OpticalStone& stone, double x, double y) {
     return entry;
 }
 
-// The entry through the hinted facet, when the vertical ray meets it inside
-// its polygon.
-Entry HintedEntry(const OpticalStone& stone, double x, double y, std::int32_t facet) {
-    const Facet& f = stone.facets[static_cast<std::size_t>(facet)];
-    if (!(f.normal.z > 0.0)) return {};
-    const double z = (f.offset - f.normal.x * x - f.normal.y * y) / f.normal.z;
-    if (!InsideFacet(stone, f, {x, y, z}, stone.edgeMargin)) return {};
-    return {facet, z};
+// A few steps of a walk over the surface are cheaper than a scan of every
+// plane; a walk that has not arrived by then gives up.
+constexpr int kWalkSteps = 6;
+
+// Walks from the hinted facet towards the one the ray p + t·d (t > 0)
+// leaves through: where the ray meets a facet's plane outside the facet, the
+// next facet tried is the one across the edge the point is furthest beyond.
+// A facet whose plane the ray heads out of and meets inside the facet's
+// polygon is the exit, since the stone is convex. Fails (facet −1) when the
+// walk meets a facet the ray does not head out of, or runs out of steps.
+PlaneHit WalkToExit(const OpticalStone& stone, Vec3 p, Vec3 d, std::int32_t facet) {
+    for (int step = 0; step < kWalkSteps && facet >= 0; ++step) {
+        const Facet& f = stone.facets[static_cast<std::size_t>(facet)];
+        const double den = Dot(f.normal, d);
+        if (!(den > 0.0)) return {};
+        const double t = (f.offset - Dot(f.normal, p)) / den;
+        const Vec3 q = p + t * d;
+        const EdgePlane* edges = stone.edges.data() + f.firstEdge;
+        double worst = 0.0;
+        std::int32_t next = -1;
+        for (std::uint32_t e = 0; e < f.edgeCount; ++e) {
+            const double beyond = edges[e].offset + stone.edgeMargin - Dot(edges[e].normal, q);
+            if (!(beyond <= worst)) {
+                worst = beyond;
+                next = edges[e].across;
+                if (next < 0) return {};
+            }
+        }
+        if (worst == 0.0 && next < 0) return {facet, t};
+        facet = next;
+    }
+    return {};
 }
 
-PlaneHit HintedExit(const OpticalStone& stone, Vec3 p, Vec3 d, std::int32_t facet) {
-    const Facet& f = stone.facets[static_cast<std::size_t>(facet)];
-    const double den = Dot(f.normal, d);
-    if (!(den > 0.0)) return {};
-    const double t = (f.offset - Dot(f.normal, p)) / den;
-    if (!InsideFacet(stone, f, p + t * d, stone.edgeMargin)) return {};
-    return {facet, t};
+// The same for the vertical ray down through (x, y), entering the stone
+// through an upward facet.
+Entry WalkToEntry(const OpticalStone& stone, double x, double y, std::int32_t facet) {
+    for (int step = 0; step < kWalkSteps && facet >= 0; ++step) {
+        const Facet& f = stone.facets[static_cast<std::size_t>(facet)];
+        if (!(f.normal.z > 0.0)) return {};
+        const double z = (f.offset - f.normal.x * x - f.normal.y * y) / f.normal.z;
+        const Vec3 q{x, y, z};
+        const EdgePlane* edges = stone.edges.data() + f.firstEdge;
+        double worst = 0.0;
+        std::int32_t next = -1;
+        for (std::uint32_t e = 0; e < f.edgeCount; ++e) {
+            const double beyond = edges[e].offset + stone.edgeMargin - Dot(edges[e].normal, q);
+            if (!(beyond <= worst)) {
+                worst = beyond;
+                next = edges[e].across;
+                if (next < 0) return {};
+            }
+        }
+        if (worst == 0.0 && next < 0) return {facet, z};
+        facet = next;
+    }
+    return {};
 }
 
 // The first hit: external reflection and the refracted part's direction.
@@ -89,7 +129,7 @@ PixelLight TraceConvexPixel(const OpticalStone& stone, double x, double y, doubl
                             const TraceLimits& limits, PathHint& hint) {
     PixelLight light;
     Entry entry;
-    if (hint.length > 0) entry = HintedEntry(stone, x, y, hint.facets[0]);
+    if (hint.length > 0) entry = WalkToEntry(stone, x, y, hint.facets[0]);
     if (entry.facet < 0) entry = FindEntry(stone, x, y);
     PathHint path;
     if (entry.facet < 0) {
@@ -113,7 +153,7 @@ PixelLight TraceConvexPixel(const OpticalStone& stone, double x, double y, doubl
     }
     for (int segment = 1;; ++segment) {
         PlaneHit exit;
-        if (segment < hint.length) exit = HintedExit(stone, p, d, hint.facets[static_cast<std::size_t>(segment)]);
+        if (segment < hint.length) exit = WalkToExit(stone, p, d, hint.facets[static_cast<std::size_t>(segment)]);
         if (exit.facet < 0) exit = NearestPlaneAhead(stone.planes, p, d);
         if (exit.facet < 0) {  // only when the direction is degenerate
             light.dropped += w;

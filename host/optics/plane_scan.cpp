@@ -13,10 +13,10 @@ namespace cutting::host::optics {
 
 namespace {
 
-// Four doubles in the compiler's vector extension: on the x86-64 baseline
-// two SSE2 registers, wider where the target has AVX.
-typedef double Lanes __attribute__((vector_size(4 * sizeof(double))));
-typedef long long LaneMask __attribute__((vector_size(4 * sizeof(double))));
+// Two doubles in the compiler's vector extension: one SSE2 register on the
+// x86-64 baseline. The loop keeps two of them, four planes a step.
+typedef double Lanes __attribute__((vector_size(2 * sizeof(double))));
+typedef long long LaneMask __attribute__((vector_size(2 * sizeof(double))));
 static_assert(kPlaneLanes == 4);
 
 Lanes Load(const double* source) {
@@ -25,52 +25,59 @@ Lanes Load(const double* source) {
     return lanes;
 }
 
-Lanes Splat(double value) { return Lanes{value, value, value, value}; }
+Lanes Splat(double value) { return Lanes{value, value}; }
 
-Lanes Select(LaneMask mask, Lanes yes, Lanes no) {
-    LaneMask a, b;
-    std::memcpy(&a, &yes, sizeof a);
-    std::memcpy(&b, &no, sizeof b);
-    const LaneMask blended = (a & mask) | (b & ~mask);
-    Lanes result;
-    std::memcpy(&result, &blended, sizeof result);
-    return result;
-}
+// Each lane keeps its best plane as a fraction num/den (den > 0), and a
+// plane beats it when num·den_best < num_best·den: no division in the loop.
+struct LaneBest {
+    Lanes num = Splat(std::numeric_limits<double>::infinity());
+    Lanes den = Splat(1.0);
+    Lanes index = Splat(-1.0);
+
+    void Offer(Lanes n, Lanes d, Lanes i) {
+        const LaneMask better = (d > Splat(0.0)) & (n * den < num * d);
+        num = better ? n : num;
+        den = better ? d : den;
+        index = better ? i : index;
+    }
+};
 
 }  // namespace
 
 PlaneHit NearestPlaneAhead(const PlaneTable& planes, Vec3 p, Vec3 d) {
-    // Each lane keeps its best plane as a fraction num/den (den > 0), and a
-    // plane beats it when num·den_best < num_best·den: no division in the
-    // loop. The four winners are divided out at the end.
     const Lanes px = Splat(p.x), py = Splat(p.y), pz = Splat(p.z);
     const Lanes dx = Splat(d.x), dy = Splat(d.y), dz = Splat(d.z);
-    Lanes bestNum = Splat(std::numeric_limits<double>::infinity());
-    Lanes bestDen = Splat(1.0);
-    Lanes bestIndex = Splat(-1.0);
-    Lanes index = {0.0, 1.0, 2.0, 3.0};
-    const Lanes step = Splat(4.0);
-    const Lanes zero = Splat(0.0);
+    LaneBest low, high;
+    Lanes index = {0.0, 1.0};
+    const Lanes two = Splat(2.0), four = Splat(4.0);
     const std::size_t padded = planes.nx.size();
     for (std::size_t i = 0; i < padded; i += kPlaneLanes) {
-        const Lanes nx = Load(&planes.nx[i]), ny = Load(&planes.ny[i]), nz = Load(&planes.nz[i]);
-        const Lanes den = nx * dx + ny * dy + nz * dz;
-        const Lanes num = Load(&planes.offset[i]) - (nx * px + ny * py + nz * pz);
-        const LaneMask better = (den > zero) & (num * bestDen < bestNum * den);
-        bestNum = Select(better, num, bestNum);
-        bestDen = Select(better, den, bestDen);
-        bestIndex = Select(better, index, bestIndex);
-        index += step;
+        for (std::size_t half = 0; half < 2; ++half) {
+            const std::size_t j = i + 2 * half;
+            const Lanes nx = Load(&planes.nx[j]), ny = Load(&planes.ny[j]), nz = Load(&planes.nz[j]);
+            const Lanes den = nx * dx + ny * dy + nz * dz;
+            const Lanes num = Load(&planes.offset[j]) - (nx * px + ny * py + nz * pz);
+            (half == 0 ? low : high).Offer(num, den, half == 0 ? index : index + two);
+        }
+        index += four;
     }
+    // The four winners divided out; ties go to the lower facet.
+    double num[4], den[4], facet[4];
+    std::memcpy(num, &low.num, sizeof low.num);
+    std::memcpy(num + 2, &high.num, sizeof high.num);
+    std::memcpy(den, &low.den, sizeof low.den);
+    std::memcpy(den + 2, &high.den, sizeof high.den);
+    std::memcpy(facet, &low.index, sizeof low.index);
+    std::memcpy(facet + 2, &high.index, sizeof high.index);
     PlaneHit hit;
     double bestT = std::numeric_limits<double>::infinity();
     for (int lane = 0; lane < 4; ++lane) {
-        if (bestIndex[lane] < 0.0) continue;
-        const double t = bestNum[lane] / bestDen[lane];
-        const auto facet = static_cast<std::int32_t>(bestIndex[lane]);
-        if (t < bestT || (t == bestT && facet < hit.facet)) {
+        if (facet[lane] < 0.0) continue;
+        const double t = num[lane] / den[lane];
+        const auto f = static_cast<std::int32_t>(facet[lane]);
+        if (t < bestT || (t == bestT && f < hit.facet)) {
             bestT = t;
-            hit = {facet, t};
+            hit = {f, t};
         }
     }
     return hit;
