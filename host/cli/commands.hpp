@@ -37,6 +37,8 @@ void AddParamsCommand(CLI::App& app);    // 30
 void AddCheckCommand(CLI::App& app);     // 40
 void AddVerticesCommand(CLI::App& app);  // 45
 void AddMeasureCommand(CLI::App& app);   // 50
+void AddOpticsCommand(CLI::App& app);    // 55
+void AddRenderCommand(CLI::App& app);    // 57
 void AddExportCommand(CLI::App& app);    // 60
 void AddSweepCommand(CLI::App& app);     // 70
 void AddConformCommand(CLI::App& app);   // 80

@@ -62,6 +62,58 @@ LightFigures FiguresOf(const FaceUpImage& dome, const OpticalStone& stone) {
     return f;
 }
 
+std::vector<NamedFigure> NamedFigures(const LightFigures& f) {
+    return {
+        {"iso", "brightness ISO", "%", f.iso},
+        {"cos", "brightness COS", "%", f.cos},
+        {"sc2", "brightness SC2", "%", f.sc2},
+        {"table-iso", "table brightness ISO", "%", f.tableIso},
+        {"table-cos", "table brightness COS", "%", f.tableCos},
+        {"table-sc2", "table brightness SC2", "%", f.tableSc2},
+        {"leakage", "leakage", "%", f.leakage},
+        {"head", "head share", "%", f.head},
+        {"dropped", "dropped", "%", f.dropped},
+        {"bow-tie", "bow-tie", "points", f.bowTie},
+        {"fire", "fire", "%", f.fire},
+    };
+}
+
+LightFigures MeanFigures(std::span<const LightFigures> series) {
+    LightFigures mean;
+    if (series.empty()) return mean;
+    const double n = static_cast<double>(series.size());
+    const auto meanOf = [&](auto member) {
+        double sum = 0.0;
+        for (const LightFigures& f : series) sum += f.*member;
+        return sum / n;
+    };
+    const auto meanOfOptional = [&](auto member) -> std::optional<double> {
+        double sum = 0.0;
+        for (const LightFigures& f : series) {
+            if (!(f.*member)) return std::nullopt;
+            sum += *(f.*member);
+        }
+        return sum / n;
+    };
+    mean.iso = meanOf(&LightFigures::iso);
+    mean.cos = meanOf(&LightFigures::cos);
+    mean.sc2 = meanOf(&LightFigures::sc2);
+    mean.tableIso = meanOfOptional(&LightFigures::tableIso);
+    mean.tableCos = meanOfOptional(&LightFigures::tableCos);
+    mean.tableSc2 = meanOfOptional(&LightFigures::tableSc2);
+    mean.leakage = meanOf(&LightFigures::leakage);
+    mean.head = meanOf(&LightFigures::head);
+    mean.dropped = meanOf(&LightFigures::dropped);
+    mean.uncounted = meanOf(&LightFigures::uncounted);
+    mean.bowTie = meanOf(&LightFigures::bowTie);
+    mean.fire = meanOfOptional(&LightFigures::fire);
+    for (const LightFigures& f : series) {
+        mean.outlinePixels += f.outlinePixels;
+        mean.tablePixels += f.tablePixels;
+    }
+    return mean;
+}
+
 double FireOf(const FaceUpImage& red, const FaceUpImage& blue) {
     double sum = 0.0;
     std::size_t count = 0;

@@ -8,6 +8,9 @@
 
 #include <cstddef>
 #include <optional>
+#include <span>
+#include <string_view>
+#include <vector>
 
 namespace cutting::host::optics {
 
@@ -35,6 +38,21 @@ struct LightFigures {
     std::size_t outlinePixels = 0;
     std::size_t tablePixels = 0;
 };
+
+// The figures by name, in the order reports print them: "iso", "cos",
+// "sc2", "table-iso", "table-cos", "table-sc2", "leakage", "head",
+// "dropped", "bow-tie", "fire".
+struct NamedFigure {
+    std::string_view name;
+    std::string_view label;  // "brightness ISO"
+    std::string_view unit;   // "%" or "points"
+    std::optional<double> value;
+};
+std::vector<NamedFigure> NamedFigures(const LightFigures& figures);
+
+// The mean of each figure over a series (an optional figure is kept only
+// when every member has it); pixel counts are summed.
+LightFigures MeanFigures(std::span<const LightFigures> series);
 
 LightFigures FiguresOf(const FaceUpImage& dome, const OpticalStone& stone);
 

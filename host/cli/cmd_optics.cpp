@@ -1,0 +1,122 @@
+// optics STONE [--set KEY=VALUE]... [--material M | --ri N [--dispersion D]]
+//        [--tilt A --tilt-axis x|y | --tilts FROM:TO:STEP] [--json]:
+// light traced through the stone face-up; brightness under the ISO, COS and
+// SC2 skies over the stone and over its table, leakage, head share, what
+// the depth limit dropped, the bow-tie and fire.
+#include "commands.hpp"
+#include "core/errors.hpp"
+#include "light_options.hpp"
+#include "optics/light_trace.hpp"
+#include "optics/tilt_series.hpp"
+#include "solid/face_table.hpp"
+#include "stone_solid_source.hpp"
+#include "text_table.hpp"
+
+#include <fmt/format.h>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+namespace cutting::host::cli {
+
+namespace {
+
+struct OpticsOptions {
+    StoneOptions stone;
+    LightOptions light;
+    bool force = false;
+    bool json = false;
+};
+
+std::string Fixed(const std::optional<double>& value) { return value ? fmt::format("{:.2f}", *value) : "-"; }
+
+nlohmann::json FiguresJson(const optics::LightFigures& figures) {
+    nlohmann::json json = nlohmann::json::object();
+    for (const optics::NamedFigure& f : optics::NamedFigures(figures)) {
+        json[std::string(f.name)] = f.value ? nlohmann::json(*f.value) : nlohmann::json(nullptr);
+    }
+    json["uncounted"] = figures.uncounted;
+    json["outline_pixels"] = figures.outlinePixels;
+    json["table_pixels"] = figures.tablePixels;
+    return json;
+}
+
+void RunOptics(const OpticsOptions& options) {
+    const LightPlan plan = PlanLight(options.light);
+    const StoneSolid stone = OpenStoneSolid(options.stone, options.force, "--force traces it anyway");
+
+    std::vector<optics::LightFigures> rows;
+    optics::LightRequest request = plan.request;
+    double index = 0.0;
+    bool convex = true;
+    for (const optics::Tilt& tilt : plan.tilts) {
+        request.tilt = tilt;
+        try {
+            const optics::LightResult result = optics::TraceLight(stone.solid, request);
+            rows.push_back(result.figures);
+            index = result.indexUsed;
+            convex = result.convex;
+        } catch (const solid::SolidError& error) {
+            throw InputError(stone.name + ": " + error.what());
+        }
+    }
+    const optics::LightFigures mean = optics::MeanFigures(rows);
+    const double wavelengthNm = request.wavelengthUm * 1000.0;
+
+    if (options.json) {
+        nlohmann::json json = stone.identity;
+        json["accepted"] = stone.accepted;
+        json["material"] = plan.material.name;
+        json["refractive_index"] = index;
+        json["wavelength_nm"] = wavelengthNm;
+        json["size"] = request.size;
+        json["head_deg"] = request.headHalfAngleDeg;
+        json["depth"] = request.limits.depth;
+        json["convex"] = convex;
+        json["rows"] = nlohmann::json::array();
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            json["rows"].push_back({{"tilt_deg", plan.tilts[i].degrees},
+                                    {"tilt_axis", plan.tilts[i].axis == optics::TiltAxis::X ? "x" : "y"},
+                                    {"figures", FiguresJson(rows[i])}});
+        }
+        json["figures"] = FiguresJson(mean);
+        fmt::print("{}\n", json.dump(2));
+        return;
+    }
+
+    fmt::print("{}\n", stone.headline);
+    if (!stone.accepted) fmt::print("  (the plug-in rejects this parameter set)\n");
+    fmt::print("  {}, n = {:.5f} at {:.1f} nm; {} x {} pixels; head {:g} deg; depth {}{}\n", plan.material.name, index,
+               wavelengthNm, request.size, request.size, request.headHalfAngleDeg, request.limits.depth,
+               convex ? "" : "; not convex: every facet tested");
+    TextTable table({"tilt", "ISO %", "COS %", "SC2 %", "table ISO %", "table COS %", "table SC2 %", "leakage %",
+                     "head %", "dropped %", "bow-tie pt", "fire %"});
+    const auto add = [&](std::string label, const optics::LightFigures& f) {
+        table.AddRow({std::move(label), Fixed(f.iso), Fixed(f.cos), Fixed(f.sc2), Fixed(f.tableIso),
+                      Fixed(f.tableCos), Fixed(f.tableSc2), Fixed(f.leakage), Fixed(f.head), Fixed(f.dropped),
+                      Fixed(f.bowTie), Fixed(f.fire)});
+    };
+    for (std::size_t i = 0; i < rows.size(); ++i) add(optics::TiltLabel(plan.tilts[i]), rows[i]);
+    if (rows.size() > 1) add(fmt::format("mean of {}", rows.size()), mean);
+    fmt::print("{}", table.Render(2, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}));
+}
+
+}  // namespace
+
+void AddOpticsCommand(CLI::App& app) {
+    auto options = std::make_shared<OpticsOptions>();
+    CLI::App* command = app.add_subcommand(
+        "optics", "Trace light through the stone face-up: brightness (ISO, COS, SC2), leakage, head, bow-tie, fire");
+    AddStoneOptions(*command, options->stone);
+    AddLightOptions(*command, options->light, 512);
+    command->add_flag("--force", options->force, "trace even a parameter set the plug-in rejects");
+    command->add_flag("--json", options->json, "print JSON");
+    command->callback([options] { RunOptics(*options); });
+}
+
+namespace {
+const bool kRegistered = RegisterCommand(55, AddOpticsCommand);
+}
+
+}  // namespace cutting::host::cli
