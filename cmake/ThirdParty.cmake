@@ -3,6 +3,7 @@
 #   third_party::json      nlohmann-json
 #   third_party::fmt       fmt, header-only (FMT_HEADER_ONLY)
 #   third_party::tinygltf  tinygltf, with the stb image headers it includes
+#   third_party::stb       stb_image_write and stb_easy_font, for pictures
 #
 # Natively the compiler finds them in /usr/include anyway. The 32-bit and
 # Windows builds must not put /usr/include on their path wholesale (its
@@ -20,7 +21,8 @@ set(_cutting_third_party_links
   "fmt=fmt"
   "tiny_gltf.h=tiny_gltf.h"
   "stb_image.h=stb/stb_image.h"
-  "stb_image_write.h=stb/stb_image_write.h")
+  "stb_image_write.h=stb/stb_image_write.h"
+  "stb_easy_font.h=stb/stb_easy_font.h")
 
 foreach(link IN LISTS _cutting_third_party_links)
   string(REPLACE "=" ";" pair "${link}")
@@ -53,4 +55,7 @@ if(NOT TARGET third_party::cli11)
   _cutting_header_library(cutting_third_party_tinygltf)
   target_link_libraries(cutting_third_party_tinygltf INTERFACE cutting_third_party_json)
   add_library(third_party::tinygltf ALIAS cutting_third_party_tinygltf)
+
+  _cutting_header_library(cutting_third_party_stb)
+  add_library(third_party::stb ALIAS cutting_third_party_stb)
 endif()
