@@ -1,0 +1,266 @@
+// The face-up tracer against geometry, energy conservation, symmetry and a
+// plain reference tracer.
+#include "../solid/fixtures.hpp"
+#include "core/plugin.hpp"
+#include "core/stone.hpp"
+#include "evaluate/stone_solid.hpp"
+#include "optics/face_up_image.hpp"
+#include "optics/fresnel.hpp"
+#include "optics/light_trace.hpp"
+#include "optics/optical_stone.hpp"
+#include "optics/pixel_trace.hpp"
+#include "reference_tracer.hpp"
+#include "round_stone.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+#include <random>
+#include <vector>
+
+namespace host = cutting::host;
+namespace optics = cutting::host::optics;
+namespace solid = cutting::host::solid;
+
+namespace {
+
+constexpr double kDiamond = 2.41726;
+constexpr double kDeg = std::numbers::pi / 180.0;
+
+solid::Solid DefaultStone(const char* path) {
+    auto plugin = host::Plugin::Load(path);
+    host::Stone stone(plugin, plugin->Describe(plugin->CuttingIds().front()));
+    stone.Init();
+    return host::BuildStoneSolid(stone);
+}
+
+// Accepted parameter sets near the defaults: every parameter scaled by a
+// random factor within ±8 %, in list order, kept when the plug-in accepts.
+std::vector<solid::Solid> RandomAcceptedStones(const char* path, int count, unsigned seed) {
+    auto plugin = host::Plugin::Load(path);
+    const host::Cutting cutting = plugin->Describe(plugin->CuttingIds().front());
+    std::mt19937 random(seed);
+    std::uniform_real_distribution<double> factor(0.92, 1.08);
+    std::vector<solid::Solid> stones;
+    for (int attempt = 0; attempt < 50 * count && static_cast<int>(stones.size()) < count; ++attempt) {
+        host::Stone stone(plugin, cutting);
+        stone.Init();
+        for (const host::ParameterInfo& p : cutting.parameters) {
+            if (const auto value = stone.Get(p.id)) stone.Set(p.id, *value * factor(random));
+        }
+        if (stone.IsCorrect()) stones.push_back(host::BuildStoneSolid(stone));
+    }
+    return stones;
+}
+
+optics::PixelLight TraceOne(const optics::OpticalStone& stone, double x, double y, const optics::Sky& sky,
+                            optics::TraceLimits limits) {
+    optics::PathHint hint;
+    return optics::TraceConvexPixel(stone, x, y, kDiamond, sky, limits, hint);
+}
+
+// The vertical ray through the table of a round stone, followed for three
+// segments: down to a pavilion main, across to the opposite main, back up
+// to the table. Whatever leaves there is all the sky sees of it.
+TEST(RoundStone, VerticalRayThroughTheTableLeavesAtTheAngleGeometryGives) {
+    const optics::Sky sky = optics::DomeSky(10.0, false);
+    const optics::TraceLimits threeSegments{3, 0.0};
+    // Pavilion angle, then the angle from the vertical it leaves the table at.
+    const std::pair<double, double> cases[] = {{40.0, 55.77}, {40.75, 44.97}, {42.0, 30.17}};
+    for (const auto& [pavilion, leaves] : cases) {
+        SCOPED_TRACE(pavilion);
+        const optics::OpticalStone stone = optics::PrepareStone(fixtures::RoundStone(pavilion), {});
+        const optics::PixelLight light = TraceOne(stone, 0.02, 0.0, sky, threeSegments);
+        ASSERT_TRUE(light.table);
+        ASSERT_GT(light.iso, 0.0);
+        EXPECT_NEAR(std::acos(light.cos / light.iso) / kDeg, leaves, 0.01);
+        EXPECT_EQ(light.leak, 0.0);
+    }
+    // At 44° it leaves 9.71° from the vertical: inside a 10° head.
+    const optics::PixelLight at44 =
+        TraceOne(optics::PrepareStone(fixtures::RoundStone(44.0), {}), 0.02, 0.0, sky, threeSegments);
+    EXPECT_EQ(at44.iso, 0.0);
+    EXPECT_GT(at44.head, 0.5);
+}
+
+TEST(RoundStone, PavilionAt45DegreesSendsTheTableRayBackIntoTheHead) {
+    const optics::OpticalStone stone = optics::PrepareStone(fixtures::RoundStone(45.0), {});
+    const optics::PixelLight light = TraceOne(stone, 0.2, 0.0, optics::DomeSky(10.0, false), {3, 0.0});
+    const double r0 = optics::FresnelReflectance(1.0, 1.0, kDiamond);
+    // The table's own reflection and what comes back up through it.
+    EXPECT_NEAR(light.head, r0 + (1.0 - r0) * (1.0 - r0), 1e-9);
+    EXPECT_EQ(light.iso, 0.0);
+}
+
+TEST(RoundStone, PavilionBelowTheCriticalAngleLeaks) {
+    const optics::OpticalStone stone = optics::PrepareStone(fixtures::RoundStone(22.0), {});
+    const optics::PixelLight light = TraceOne(stone, 0.2, 0.0, optics::DomeSky(10.0, false), {10, 0.001});
+    const double r0 = optics::FresnelReflectance(1.0, 1.0, kDiamond);
+    // Most of what enters leaves through the first pavilion main it meets.
+    EXPECT_GT(light.leak, 0.5 * (1.0 - r0));
+}
+
+// Under a sky of radiance 1 everywhere, with no head and no floor, a stone
+// without absorption is invisible: all that comes in goes out, less what
+// the limits drop.
+void ExpectInvisible(const solid::Solid& body, optics::Tilt tilt, int depth, bool general, double* meanDropped) {
+    optics::FaceUpSettings settings;
+    settings.size = 40;
+    settings.index = kDiamond;
+    settings.sky = optics::DomeSky(0.0, false);
+    settings.limits = {depth, 0.001};
+    settings.general = general;
+    const optics::FaceUpImage image = optics::TraceFaceUp(optics::PrepareStone(body, tilt), settings);
+    double dropped = 0.0;
+    int inside = 0;
+    for (const optics::PixelLight& p : image.pixels) {
+        if (!p.inside) continue;
+        ++inside;
+        dropped += p.dropped;
+        ASSERT_NEAR(p.iso + p.leak + p.head + p.uncounted + p.dropped, 1.0, 1e-12);
+    }
+    ASSERT_GT(inside, 0);
+    if (meanDropped) *meanDropped = dropped / inside;
+}
+
+TEST(InvisibleStone, EveryPixelReturnsAllItsLightLessWhatIsDropped) {
+    for (const solid::Solid& body : RandomAcceptedStones(LIRENTO_PATH, 6, 7)) {
+        ExpectInvisible(body, {}, 10, false, nullptr);
+        ExpectInvisible(body, {20.0, optics::TiltAxis::Y}, 10, false, nullptr);
+    }
+    ExpectInvisible(DefaultStone(TAVOLET_PATH), {15.0, optics::TiltAxis::X}, 10, false, nullptr);
+    // Not convex: the general path, where light that leaves can come back.
+    const fixtures::Mesh dented = fixtures::DentedCube();
+    ExpectInvisible(solid::BuildSolid(dented.faces, dented.vertices), {25.0, optics::TiltAxis::X}, 10, true, nullptr);
+}
+
+TEST(InvisibleStone, RaisingTheDepthLimitDrivesTheDroppedShareToZero) {
+    const solid::Solid body = DefaultStone(LIRENTO_PATH);
+    double at10 = 0.0, at40 = 0.0, at200 = 0.0;
+    ExpectInvisible(body, {}, 10, false, &at10);
+    ExpectInvisible(body, {}, 40, false, &at40);
+    ExpectInvisible(body, {}, 200, false, &at200);
+    EXPECT_GT(at10, at40);
+    EXPECT_GT(at40, at200);
+    EXPECT_LT(at200, 0.002);
+}
+
+TEST(Symmetry, UntiltedOvalImagesAreMirrorSymmetricAboutBothAxes) {
+    optics::LightRequest request;
+    request.size = 128;
+    request.fire = false;
+    const optics::LightResult result = optics::TraceLight(DefaultStone(LIRENTO_PATH), request);
+    const optics::FaceUpImage& image = result.dome;
+    const int n = image.size;
+    int grazing = 0;
+    for (int row = 0; row < n; ++row) {
+        for (int column = 0; column < n; ++column) {
+            const optics::PixelLight& p = image.At(column, row);
+            for (const optics::PixelLight* mirror : {&image.At(n - 1 - column, row), &image.At(column, n - 1 - row)}) {
+                ASSERT_EQ(p.inside, mirror->inside);
+                if (std::abs(p.iso - mirror->iso) > 1e-6 || std::abs(p.leak - mirror->leak) > 1e-6) ++grazing;
+            }
+        }
+    }
+    EXPECT_LE(grazing, static_cast<int>(0.001 * 2 * result.figures.outlinePixels)) << grazing << " pixels";
+}
+
+void ExpectSameLight(const optics::PixelLight& a, const optics::PixelLight& b) {
+    ASSERT_EQ(a.inside, b.inside);
+    ASSERT_EQ(a.table, b.table);
+    EXPECT_NEAR(a.iso, b.iso, 1e-9);
+    EXPECT_NEAR(a.cos, b.cos, 1e-9);
+    EXPECT_NEAR(a.sc2, b.sc2, 1e-9);
+    EXPECT_NEAR(a.leak, b.leak, 1e-9);
+    EXPECT_NEAR(a.head, b.head, 1e-9);
+    EXPECT_NEAR(a.dropped, b.dropped, 1e-9);
+    EXPECT_NEAR(a.spot, b.spot, 1e-9);
+}
+
+TEST(Reference, FastTracerEqualsThePlainOnePixelForPixel) {
+    std::mt19937 random(11);
+    std::uniform_real_distribution<double> tiltAngle(-35.0, 35.0);
+    std::vector<solid::Solid> stones = RandomAcceptedStones(LIRENTO_PATH, 4, 3);
+    stones.push_back(DefaultStone(TAVOLET_PATH));
+    for (const solid::Solid& body : stones) {
+        const optics::Tilt tilt{tiltAngle(random), random() % 2 ? optics::TiltAxis::X : optics::TiltAxis::Y};
+        SCOPED_TRACE(tilt.degrees);
+        const optics::OpticalStone stone = optics::PrepareStone(body, tilt);
+        optics::FaceUpSettings settings;
+        settings.size = 32;
+        settings.index = kDiamond;
+        settings.sky = optics::DomeSky(10.0, true);
+        const optics::FaceUpImage fast = optics::TraceFaceUp(stone, settings);
+        for (int row = 0; row < fast.size; ++row) {
+            for (int column = 0; column < fast.size; ++column) {
+                ExpectSameLight(fast.At(column, row), reference::TracePixel(stone, fast.X(column), fast.Y(row),
+                                                                            kDiamond, settings.sky, settings.limits));
+            }
+        }
+    }
+}
+
+TEST(Reference, GeneralPathEqualsTheConvexPathOnAConvexStone) {
+    const optics::OpticalStone stone = optics::PrepareStone(DefaultStone(LIRENTO_PATH), {10.0, optics::TiltAxis::X});
+    optics::FaceUpSettings settings;
+    settings.size = 48;
+    const optics::FaceUpImage convex = optics::TraceFaceUp(stone, settings);
+    settings.general = true;
+    const optics::FaceUpImage general = optics::TraceFaceUp(stone, settings);
+    for (std::size_t i = 0; i < convex.pixels.size(); ++i) ExpectSameLight(convex.pixels[i], general.pixels[i]);
+}
+
+TEST(Threads, ResultsDoNotDependOnTheThreadCount) {
+    const solid::Solid body = DefaultStone(LIRENTO_PATH);
+    optics::LightRequest request;
+    request.size = 96;
+    request.tilt = {-20.0, optics::TiltAxis::Y};
+    request.threads = 1;
+    const optics::LightResult one = optics::TraceLight(body, request);
+    request.threads = 3;
+    const optics::LightResult three = optics::TraceLight(body, request);
+    for (std::size_t i = 0; i < one.dome.pixels.size(); ++i) {
+        ASSERT_EQ(one.dome.pixels[i].iso, three.dome.pixels[i].iso);
+        ASSERT_EQ(one.red->pixels[i].spot, three.red->pixels[i].spot);
+    }
+    EXPECT_EQ(one.figures.iso, three.figures.iso);
+    EXPECT_EQ(*one.figures.fire, *three.figures.fire);
+}
+
+TEST(Figures, BowTieIsTheStripsDarknessLessTheRestsAndSharesAddUp) {
+    // A made-up face-up image of a stone 8 mm long along x: dark (ISO 0.2)
+    // within 1 mm of the y axis, bright (ISO 0.9) elsewhere.
+    optics::OpticalStone stone;
+    stone.length = 8.0;
+    stone.lengthAlongX = true;
+    optics::FaceUpImage image;
+    image.size = 64;
+    image.halfFrame = 4.0;
+    image.pixels.resize(64 * 64);
+    for (int row = 0; row < 64; ++row) {
+        for (int column = 0; column < 64; ++column) {
+            optics::PixelLight& p = image.pixels[static_cast<std::size_t>(row * 64 + column)];
+            p.inside = true;
+            p.iso = std::abs(image.X(column)) <= 1.0 ? 0.2 : 0.9;
+            p.leak = 1.0 - p.iso;
+        }
+    }
+    const optics::LightFigures f = optics::FiguresOf(image, stone);
+    EXPECT_NEAR(f.bowTie, 100.0 * ((1.0 - 0.2) - (1.0 - 0.9)), 1e-9);
+    EXPECT_NEAR(f.iso + f.leakage, 100.0, 1e-9);
+
+    optics::LightRequest request;
+    request.size = 128;
+    request.fire = false;
+    const optics::LightFigures oval = optics::TraceLight(DefaultStone(LIRENTO_PATH), request).figures;
+    EXPECT_NEAR(oval.iso + oval.leakage + oval.head + oval.dropped + oval.uncounted, 100.0, 1e-9);
+}
+
+TEST(Solids, AnOpenSolidIsRefused) {
+    fixtures::Mesh open = fixtures::Block(1, 1, 1);
+    open.faces.pop_back();
+    EXPECT_THROW(optics::PrepareStone(solid::BuildSolid(open.faces, open.vertices), {}), solid::SolidError);
+}
+
+}  // namespace
