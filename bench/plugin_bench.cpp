@@ -234,5 +234,9 @@ int main(int argc, char** argv) {
     reporter.PrintRatio("oval write crown angle / InitVertex", "OvalSetCrownAngle", "OvalInitVertex", 0.1);
     reporter.PrintRatio("oval read crown angle / InitVertex", "OvalGetCrownAngle", "OvalInitVertex", 0.1);
     reporter.PrintSpeedUp("sweep 512 x 512: 1 thread / 2 threads", "SweepOneThread", "SweepTwoThreads", 1.8);
+    reporter.PrintSpeedUp("light 96 x 96: reference tracer / fast tracer", "OpticsReferenceTracer96",
+                          "OpticsFastTracer96", 20.0);
+    reporter.PrintSpeedUp("light 512 x 512, six figures: 1 thread / 2 threads", "OpticsSixFigures512OneThread",
+                          "OpticsSixFigures512TwoThreads", 1.9);
     return 0;
 }

@@ -152,6 +152,7 @@ PixelLight TraceConvexPixel(const OpticalStone& stone, double x, double y, doubl
         return light;
     }
     for (int segment = 1;; ++segment) {
+        light.segments = segment;
         PlaneHit exit;
         if (segment < hint.length) exit = WalkToExit(stone, p, d, hint.facets[static_cast<std::size_t>(segment)]);
         if (exit.facet < 0) exit = NearestPlaneAhead(stone.planes, p, d);
@@ -254,6 +255,7 @@ PixelLight TraceGeneralPixel(const OpticalStone& stone, double x, double y, doub
         }
         const Facet& facet = stone.facets[static_cast<std::size_t>(hit.facet)];
         const Vec3 q = b.p + hit.t * b.d;
+        if (b.inside) ++light.segments;
         if (b.primary) {
             light.inside = true;
             light.firstFacet = hit.facet;
