@@ -1,0 +1,149 @@
+// optics and render driven as a user does: figures in JSON for both
+// plug-ins and any material, tilt series, pictures of every view, and bad
+// input refused with one line, exit code 2 and nothing written.
+#include "run_command.hpp"
+#include "workbench_paths.hpp"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <fstream>
+#include <map>
+#include <string>
+
+namespace host_tests {
+namespace {
+
+std::string Host(const std::string& arguments) { return Quoted(kCuttingHost) + " " + arguments; }
+
+nlohmann::json Optics(const std::string& plugin, const std::string& arguments) {
+    const CommandResult r = RunCommand(Host("optics " + Quoted(plugin) + " --size 64 --json " + arguments));
+    EXPECT_EQ(r.exitCode, 0) << arguments << "\n" << r.err;
+    return r.exitCode == 0 ? nlohmann::json::parse(r.out) : nlohmann::json::object();
+}
+
+// Width and height from a PNG file's header chunk.
+std::pair<int, int> PngSize(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::string bytes(24, '\0');
+    in.read(bytes.data(), 24);
+    bytes.resize(static_cast<std::size_t>(in.gcount()));
+    EXPECT_GE(bytes.size(), 24u);
+    EXPECT_EQ(bytes.substr(1, 3), "PNG");
+    const auto be32 = [&](std::size_t at) {
+        int v = 0;
+        for (std::size_t i = 0; i < 4; ++i) v = (v << 8) | static_cast<unsigned char>(bytes[at + i]);
+        return v;
+    };
+    return {be32(16), be32(20)};
+}
+
+TEST(Optics, FiguresOfBothPlugInsAreSharesThatAddUp) {
+    for (const PluginCase& plugin : BuiltPlugins()) {
+        SCOPED_TRACE(plugin.name);
+        const nlohmann::json json = Optics(plugin.path, "");
+        const nlohmann::json& f = json["figures"];
+        for (const char* name : {"iso", "cos", "sc2", "leakage", "head", "dropped", "fire"}) {
+            EXPECT_GE(f[name].get<double>(), 0.0) << name;
+            EXPECT_LE(f[name].get<double>(), 100.0) << name;
+        }
+        EXPECT_GE(f["iso"].get<double>(), f["cos"].get<double>());
+        EXPECT_NEAR(f["iso"].get<double>() + f["leakage"].get<double>() + f["head"].get<double>() +
+                        f["dropped"].get<double>() + f["uncounted"].get<double>(),
+                    100.0, 1e-9);
+        EXPECT_NEAR(json["refractive_index"].get<double>(), 2.41726, 1e-5);
+    }
+}
+
+TEST(Optics, MaterialsAndIndicesChangeTheTrace) {
+    const nlohmann::json sapphire = Optics(kTavolet, "--material sapphire");
+    EXPECT_NEAR(sapphire["refractive_index"].get<double>(), 1.76808, 1e-5);
+    const nlohmann::json custom = Optics(kTavolet, "--ri 1.9 --dispersion 0.03 --wavelength 589.3nm");
+    EXPECT_NEAR(custom["refractive_index"].get<double>(), 1.9, 1e-9);
+    const nlohmann::json red = Optics(kTavolet, "--wavelength 686.7");
+    EXPECT_NEAR(red["refractive_index"].get<double>(), 2.40728, 1e-5);
+}
+
+TEST(Optics, TiltSeriesGivesOneRowPerTiltAndTheirMean) {
+    const nlohmann::json json = Optics(kTavolet, "--tilts -20:20:10");
+    ASSERT_EQ(json["rows"].size(), 9u);  // 0 once, ±10 and ±20 about x and y
+    double sum = 0.0;
+    for (const auto& row : json["rows"]) sum += row["figures"]["iso"].get<double>();
+    EXPECT_NEAR(json["figures"]["iso"].get<double>(), sum / 9.0, 1e-9);
+    const nlohmann::json single = Optics(kTavolet, "--tilt 10deg --tilt-axis y");
+    ASSERT_EQ(single["rows"].size(), 1u);
+    EXPECT_EQ(single["rows"][0]["tilt_axis"], "y");
+}
+
+TEST(Render, EveryViewAndAContactSheetArePictures) {
+    ScratchFolder scratch;
+    for (const char* view : {"light", "colour", "angle", "leak"}) {
+        const std::string out = scratch / (std::string(view) + ".png");
+        const CommandResult r =
+            RunCommand(Host("render " + Quoted(kTavolet) + " --size 64 --view " + view + " -o " + Quoted(out)));
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        const auto [width, height] = PngSize(out);
+        EXPECT_GE(width, 64) << view;
+        EXPECT_GT(height, 64) << view;  // the caption sits under the picture
+    }
+    const std::string sheet = scratch / "sheet.png";
+    const CommandResult r = RunCommand(
+        Host("render " + Quoted(kTavolet) + " --size 32 --tilts -10:10:10 --tilt-axis x -o " + Quoted(sheet)));
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_GE(PngSize(sheet).first, 3 * 32);
+}
+
+struct BadInput {
+    const char* what;
+    const char* arguments;  // TAVOLET and OUT stand for the plug-in and a file in a scratch folder
+    int exitCode;
+    const char* message;
+    friend void PrintTo(const BadInput& c, std::ostream* os) { *os << c.what; }
+};
+
+class LightBadInputs : public ::testing::TestWithParam<BadInput> {};
+
+TEST_P(LightBadInputs, OneLineOnStderrTheRightExitCodeAndNoFile) {
+    const BadInput& c = GetParam();
+    ScratchFolder scratch;
+    std::string text = c.arguments;
+    const std::map<std::string, std::string> names{{"TAVOLET", Quoted(kTavolet)}, {"OUT", Quoted(scratch / "out")}};
+    for (const auto& [name, value] : names) {
+        for (std::size_t at; (at = text.find(name)) != std::string::npos;) text.replace(at, name.size(), value);
+    }
+    const CommandResult r = RunCommand(Host(text));
+    EXPECT_EQ(r.exitCode, c.exitCode) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    EXPECT_TRUE(r.out.empty()) << r.out;
+    EXPECT_TRUE(scratch.Empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LightBadInputs,
+    ::testing::Values(
+        BadInput{"unknown material", "optics TAVOLET --material glass", 2, "known materials: diamond"},
+        BadInput{"index of 1", "optics TAVOLET --ri 1", 2, "not a refractive index above 1"},
+        BadInput{"dispersion alone", "optics TAVOLET --dispersion 0.04", 2, "--dispersion needs --ri"},
+        BadInput{"size too small", "optics TAVOLET --size 15", 2, "16...4096"},
+        BadInput{"size too large", "render TAVOLET --size 4097 -o OUT.png", 2, "16...4096"},
+        BadInput{"head too wide", "optics TAVOLET --head 90", 2, "0...89"},
+        BadInput{"tilt too steep", "optics TAVOLET --tilt 89.5", 2, "-89...89"},
+        BadInput{"series too steep", "optics TAVOLET --tilts -90:0:10", 2, "-89...89"},
+        BadInput{"series without a step", "optics TAVOLET --tilts -30:30", 2, "FROM:TO:STEP"},
+        BadInput{"unknown axis", "optics TAVOLET --tilt 10 --tilt-axis z", 2, "--tilt-axis"},
+        BadInput{"depth of 0", "optics TAVOLET --depth 0", 2, "1...1000"},
+        BadInput{"unknown view", "render TAVOLET --view sparkle -o OUT.png", 2, "light, colour, angle, leak"},
+        BadInput{"unknown sky", "render TAVOLET --sky overcast -o OUT.png", 2, "iso, cos or sc2"},
+        BadInput{"picture not png", "render TAVOLET -o OUT.jpg", 2, ".png"},
+        BadInput{"rejected stone", "optics TAVOLET --set ratio=0", 1, "rejects"},
+        BadInput{"rejected stone render", "render TAVOLET --set ratio=0 -o OUT.png", 1, "rejects"}),
+    [](const auto& param_info) {
+        std::string name = param_info.param.what;
+        std::replace_if(name.begin(), name.end(), [](char ch) { return !std::isalnum(static_cast<unsigned char>(ch)); }, '_');
+        return name;
+    });
+
+}  // namespace
+}  // namespace host_tests
