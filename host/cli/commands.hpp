@@ -40,5 +40,6 @@ void AddMeasureCommand(CLI::App& app);   // 50
 void AddExportCommand(CLI::App& app);    // 60
 void AddSweepCommand(CLI::App& app);     // 70
 void AddConformCommand(CLI::App& app);   // 80
+void AddServeCommand(CLI::App& app);     // 90, where the server is built
 
 }  // namespace cutting::host::cli
