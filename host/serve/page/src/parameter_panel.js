@@ -48,6 +48,7 @@ export class ParameterPanel {
     this.form = form;
     this.onEdit = onEdit;
     this.rows = new Map();  // parameter id -> {slider, field, parameter, step}
+    form.addEventListener('submit', (event) => event.preventDefault());
   }
 
   // Builds the rows for a cutting's parameter list (values are the defaults).

@@ -54,8 +54,8 @@ export class StoneView {
 
     this.scene = new Scene();
     this.scene.background = new Color(BACKGROUND);
-    this.scene.add(new HemisphereLight(0xffffff, 0x6d7480, 1.6));
-    const key = new DirectionalLight(0xffffff, 1.8);
+    this.scene.add(new HemisphereLight(0xffffff, 0x5a6270, 1.1));
+    const key = new DirectionalLight(0xffffff, 1.2);
     key.position.set(1, -2, 3);
     this.scene.add(key);
     const rim = new DirectionalLight(0xffffff, 0.7);
@@ -68,7 +68,7 @@ export class StoneView {
     this.controls.addEventListener('change', () => this.render());
 
     this.material = new MeshStandardMaterial({
-      color: 0xe4ecf5, flatShading: true, metalness: 0.05, roughness: 0.35, polygonOffset: true,
+      color: 0xcfdbe8, flatShading: true, metalness: 0.05, roughness: 0.35, polygonOffset: true,
       polygonOffsetFactor: 1, polygonOffsetUnits: 1,
     });
     this.edgeMaterial = new LineBasicMaterial({ color: 0x2a3440 });
