@@ -31,7 +31,7 @@ let baseUrl;
 let context;
 let page;
 let profile;
-const latencies = { slider: [], field: [], keyboard: [] };
+const latencies = { slider: [], field: [], keyboard: [], inPage: [] };
 
 function startServer() {
   return new Promise((resolve, reject) => {
@@ -76,9 +76,11 @@ after(async () => {
     const sorted = [...list].sort((a, b) => a - b);
     return `${sorted[Math.floor(sorted.length / 2)].toFixed(1)} ms (median of ${list.length}, max ${sorted[sorted.length - 1].toFixed(1)} ms)`;
   };
-  console.log(`# latency, slider edit to the redrawn stone with verdict and measures: ${median(latencies.slider)}`);
-  console.log(`# latency, typed value to the redrawn stone: ${median(latencies.field)}`);
-  console.log(`# latency, arrow key on a slider to the redrawn stone: ${median(latencies.keyboard)}`);
+  console.log(`# latency, edit to the redrawn stone with verdict and measures, timed in the page: ${median(latencies.inPage)}`);
+  console.log('# latency, the same seen from the test driver (adds its own round trips to the browser):');
+  console.log(`#   slider drag: ${median(latencies.slider)}`);
+  console.log(`#   typed value: ${median(latencies.field)}`);
+  console.log(`#   arrow key on a slider: ${median(latencies.keyboard)}`);
   console.log('# latency, light view: not measured (the page has no light view yet)');
 });
 
@@ -89,6 +91,9 @@ const verdict = () => page.locator('#verdict').textContent();
 const rendered = () => page.locator('#view').evaluate((view) => Number(view.dataset.rendered || 0));
 
 async function open(query = '') {
+  if (page.url().startsWith(baseUrl)) {
+    latencies.inPage.push(...await page.evaluate(() => window.workbenchTimings?.editToScreenMs ?? []));
+  }
   await page.goto(`${baseUrl}${query}`);
   await page.waitForFunction(() => Number(document.getElementById('view').dataset.rendered || 0) >= 1);
   await page.waitForFunction(() => !document.querySelector('tr.weight td')?.textContent.startsWith('…'));
@@ -97,7 +102,6 @@ async function open(query = '') {
 // Waits until a stone newer than `before` is drawn; returns the milliseconds taken since `start`.
 async function nextStone(before, start) {
   await page.waitForFunction((n) => Number(document.getElementById('view').dataset.rendered) > n, before);
-  await page.waitForFunction(() => document.querySelector('#status').textContent === '' || true);
   return performance.now() - start;
 }
 
@@ -158,8 +162,11 @@ test('moving the table slider updates the verdict, the weight and the mesh', asy
   assert.notEqual(tableAfter, tableBefore);
   assert.notEqual(await weight(), weightBefore);
   assert.match(await verdict(), /accepted|rejected/);
-  const measuredTable = await page.locator('tr', { hasText: 'Table' }).locator('td').textContent();
-  if ((await verdict()) === 'accepted') assert.ok(Math.abs(parseFloat(measuredTable) - tableAfter) < 1.0, measuredTable);
+  // The stone catches up with the slider: its measured table is the slider's.
+  await page.waitForFunction((t) => {
+    const row = [...document.querySelectorAll('#measures tr')].find((tr) => tr.textContent.startsWith('Table'));
+    return Math.abs(parseFloat(row.querySelector('td').textContent) - t) < 0.1;
+  }, tableAfter);
   assert.match(page.url(), /set=table%3D/);
 });
 
@@ -255,16 +262,18 @@ test('a slider is used with the keyboard alone', async () => {
   assert.ok(reached, 'Tab reaches the table slider');
   const outline = await page.evaluate(() => getComputedStyle(document.activeElement).outlineStyle);
   assert.notEqual(outline, 'none', 'the focus is visible');
-  const tableBefore = Number(await field('table').inputValue());
+  const values = [Number(await field('table').inputValue())];
   for (let i = 0; i < 5; i++) {
     const before = await rendered();
     const start = performance.now();
     await page.keyboard.press('ArrowRight');
     latencies.keyboard.push(await nextStone(before, start));
+    values.push(Number(await field('table').inputValue()));
   }
-  const tableAfter = Number(await field('table').inputValue());
-  assert.ok(tableAfter > tableBefore, `${tableBefore} -> ${tableAfter}`);
+  assert.ok(values[5] > values[0], `${values[0]} -> ${values[5]}`);
+  // Each key press is one step of the history.
   await page.keyboard.press('Control+z');
-  await page.waitForFunction((t) => Number(document.querySelector('input[type=number][data-key="table"]').value) === t, tableBefore);
+  await page.waitForFunction((t) => Number(document.querySelector('input[type=number][data-key="table"]').value) === t, values[4]);
+  latencies.inPage.push(...await page.evaluate(() => window.workbenchTimings.editToScreenMs));
   await page.screenshot({ path: path.join(artefacts, 'workbench-keyboard.png') });
 });

@@ -33,13 +33,23 @@ let history = null;
 let plugins = [];
 let downloads = null;
 let lastAccepted = null;
-const timings = { roundTripMs: [] };
+// How long edits take to reach the screen (read by the browser test):
+// roundTripMs from request to the stone shown, editToScreenMs from the
+// designer's input event to the stone drawn with its verdict and measures.
+const timings = { roundTripMs: [], editToScreenMs: [] };
 window.workbenchTimings = timings;
+
+let requestedSearch = '';
 
 const panel = new ParameterPanel($('parameters'), (edit, final) => {
   const base = history.current;
-  const design = { ...base, edits: withEdit(base.edits, edit) };
+  const design = { ...base, edits: withEdit(base.edits, edit), editedAt: performance.now() };
   if (final) history.push(design); else history.replace(design);
+  // The end of a drag commits the design the drag already asked for.
+  if (designToSearch(design) === requestedSearch) {
+    updateHistoryButtons();
+    return;
+  }
   showDesign(design);
 });
 
@@ -80,18 +90,20 @@ const stoneRequests = new LatestOnly(async (design, overtaken) => {
     if (overtaken()) return;  // a newer design is waiting; show that one
     for (const p of panels) p.show(stone);
     setStatus('');
-    timings.roundTripMs.push(performance.now() - started);
+    const shown = performance.now();
+    timings.roundTripMs.push(shown - started);
+    if (design.editedAt !== undefined) timings.editToScreenMs.push(shown - design.editedAt);
     ui.view.dataset.design = designToSearch(design);
   } catch (error) {
     if (overtaken()) return;
     setStatus(error.message);
     // An edit the server cannot take is dropped: back to the design before it.
     if (design === history.current && history.canUndo()) {
-      history.undo();
-      history.future = [];
+      history.dropCurrent();
       updateHistoryButtons();
       const back = history.current;
-      window.history.replaceState(null, '', designToSearch(back));
+      requestedSearch = designToSearch(back);
+      window.history.replaceState(null, '', requestedSearch);
       stoneRequests.request(back);
       return;
     }
@@ -99,7 +111,8 @@ const stoneRequests = new LatestOnly(async (design, overtaken) => {
 });
 
 function showDesign(design) {
-  window.history.replaceState(null, '', designToSearch(design));
+  requestedSearch = designToSearch(design);
+  window.history.replaceState(null, '', requestedSearch);
   updateHistoryButtons();
   stoneRequests.request(design);
 }
