@@ -17,6 +17,9 @@ WorkbenchServer::WorkbenchServer(const ServerSettings& settings) : shelf_(settin
     const std::size_t threads = settings.threads;
     http_.new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
     http_.set_payload_max_length(settings.maxBodyBytes);
+    // Answers go out at once: without this, a small answer can wait for the
+    // client's delayed acknowledgement (tens of milliseconds per edit).
+    http_.set_tcp_nodelay(true);
     const auto dispatch = [this](const httplib::Request& request, httplib::Response& response) {
         router_.Dispatch(request, response);
     };
