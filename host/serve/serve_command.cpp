@@ -64,7 +64,8 @@ void Serve(const ServeOptions& options) {
                    "can use the workbench and its plug-ins\n",
                    options.listen);
     }
-    const std::string host = options.listen == "0.0.0.0" ? kLoopback : options.listen;
+    std::string host = options.listen == "0.0.0.0" ? kLoopback : options.listen;
+    if (host.find(':') != std::string::npos) host = "[" + host + "]";  // an IPv6 address
     const std::string url = fmt::format("http://{}:{}/", host, port);
     fmt::print("cutting-host serve: {} plug-in(s); open {} in a browser (Ctrl+C stops)\n",
                server.Shelf().Plugins().size(), url);

@@ -54,9 +54,9 @@ export class StoneView {
 
     this.scene = new Scene();
     this.scene.background = new Color(BACKGROUND);
-    this.scene.add(new HemisphereLight(0xffffff, 0x5a6270, 1.1));
+    this.scene.add(new HemisphereLight(0xffffff, 0x5a6270, 0.8));
     const key = new DirectionalLight(0xffffff, 1.2);
-    key.position.set(1, -2, 3);
+    key.position.set(1, -2, 1.4);
     this.scene.add(key);
     const rim = new DirectionalLight(0xffffff, 0.7);
     rim.position.set(-2, 1.5, -1);
