@@ -10,9 +10,11 @@
 #include <nlohmann/json.hpp>
 
 #include <atomic>
+#include <cstdio>
 #include <cmath>
 #include <fstream>
 #include <memory>
+#include <numbers>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -134,7 +136,7 @@ TEST_F(ServeApi, EditsAreAppliedInOrderThroughSetParameter) {
             const std::string key = edit.substr(0, edit.find('='));
             if (key == "table") byHand.Set(ParameterTable, 0.58);
             if (key == "total-height-pct") byHand.Set(4109, 0.65);
-            if (key == "crown-angle") byHand.Set(ParameterCrownAngle, 33.0 * M_PI / 180.0);
+            if (key == "crown-angle") byHand.Set(ParameterCrownAngle, 33.0 * std::numbers::pi / 180.0);
         }
         const auto values = byHand.GetAll();
         for (size_t i = 0; i < values.size(); ++i)

@@ -40,6 +40,7 @@ const timings = { roundTripMs: [], editToScreenMs: [] };
 window.workbenchTimings = timings;
 
 let requestedSearch = '';
+let notice = '';  // shown once the next stone is on screen
 
 const panel = new ParameterPanel($('parameters'), (edit, final) => {
   const base = history.current;
@@ -89,7 +90,8 @@ const stoneRequests = new LatestOnly(async (design, overtaken) => {
     const stone = await response.json();
     if (overtaken()) return;  // a newer design is waiting; show that one
     for (const p of panels) p.show(stone);
-    setStatus('');
+    setStatus(notice);
+    notice = '';
     const shown = performance.now();
     timings.roundTripMs.push(shown - started);
     if (design.editedAt !== undefined) timings.editToScreenMs.push(shown - design.editedAt);
@@ -105,7 +107,11 @@ const stoneRequests = new LatestOnly(async (design, overtaken) => {
       requestedSearch = designToSearch(back);
       window.history.replaceState(null, '', requestedSearch);
       stoneRequests.request(back);
-      return;
+    } else if (design === history.current && design.edits.length > 0) {
+      // A link whose edits cannot be read: open the cutting's defaults, and say why.
+      notice = `${error.message} (opened with the defaults)`;
+      history = new DesignHistory({ ...design, edits: [] });
+      showDesign(history.current);
     }
   }
 });
@@ -161,8 +167,8 @@ async function openDesign(design) {
   panel.build(described.parameters);
   history = new DesignHistory(opened);
   lastAccepted = null;
-  view.stone && view.scene.remove(view.stone);
-  view.stone = null;
+  view.clear();
+  $('drawing').removeAttribute('src');
   showDesign(opened);
 }
 

@@ -108,6 +108,13 @@ export class StoneView {
     this.container.dataset.rendered = String(this.rendered);
   }
 
+  // Removes the stone; the next one shown is framed anew.
+  clear() {
+    if (this.stone) this.scene.remove(this.stone);
+    this.stone = null;
+    this.render();
+  }
+
   // "top", "side", "bottom" or "reset" (three-quarter view, fitted).
   setView(name) {
     const { center, radius } = this.bounds;
