@@ -29,6 +29,18 @@ install_gltf_validator() {
   (cd "$dir" && npm ci --no-audit --no-fund --silent)
 }
 
+# The page of cutting-host serve (three.js and the esbuild bundler) and its
+# browser tests (Playwright, driving Debian's chromium), from npm (pinned by
+# their package-lock.json files).
+install_page_packages() {
+  local dir
+  for dir in "$here/../host/serve/page" "$here/../tests/browser"; do
+    [[ -d "$dir/node_modules" ]] && continue
+    echo "setup: installing the npm packages of ${dir#"$here/../"}"
+    (cd "$dir" && npm ci --no-audit --no-fund --silent)
+  done
+}
+
 need_i386=false
 if ! dpkg --print-foreign-architectures | grep -qx i386; then
   need_i386=true
@@ -37,6 +49,7 @@ fi
 if [[ ${#missing[@]} -eq 0 && $need_i386 == false ]]; then
   echo "setup: all Debian packages present"
   install_gltf_validator
+  install_page_packages
   exit 0
 fi
 
@@ -62,4 +75,5 @@ if [[ ${#missing[@]} -gt 0 ]]; then
   "${as_root[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
 fi
 install_gltf_validator
+install_page_packages
 echo "setup: done"

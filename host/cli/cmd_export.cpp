@@ -5,6 +5,7 @@
 #include "evaluate/material_choice.hpp"
 #include "export/export_error.hpp"
 #include "export/export_file.hpp"
+#include "report/drawing_notes.hpp"
 #include "solid/proportions.hpp"
 #include "stone_solid_source.hpp"
 
@@ -36,21 +37,6 @@ const char* FormatName(exporter::Format format) {
     return "";
 }
 
-// The lines under the drawing's title: size, weight and proportions.
-std::vector<std::string> DrawingNotes(const solid::Solid& solid) {
-    const MaterialChoice diamond = ChooseMaterial(std::nullopt, std::nullopt);
-    const solid::Proportions p = solid::MeasureProportions(solid, diamond.density);
-    std::vector<std::string> notes{
-        fmt::format("{:.2f} \u00d7 {:.2f} \u00d7 {:.2f} mm  \u00b7  {:.2f} ct in {}", p.lengthMm, p.widthMm,
-                    p.depthMm, p.carats, diamond.name)};
-    std::string proportions = fmt::format("depth {:.1f} %", p.totalDepthPct);
-    if (p.tablePct) proportions += fmt::format("  \u00b7  table {:.1f} %", *p.tablePct);
-    if (p.crownAngleDeg) proportions += fmt::format("  \u00b7  crown {:.1f}\u00b0", *p.crownAngleDeg);
-    if (p.pavilionAngleDeg) proportions += fmt::format("  \u00b7  pavilion {:.1f}\u00b0", *p.pavilionAngleDeg);
-    notes.push_back(proportions);
-    return notes;
-}
-
 void RunExport(const ExportCommandOptions& options) {
     const std::filesystem::path path(options.output);
     const auto format = exporter::FormatForPath(path);
@@ -64,7 +50,7 @@ void RunExport(const ExportCommandOptions& options) {
     exporter::ExportOptions exportOptions;
     exportOptions.name = stone.name;
     exportOptions.binaryPly = options.binary;
-    if (*format == exporter::Format::Svg) exportOptions.notes = DrawingNotes(solid);
+    if (*format == exporter::Format::Svg) exportOptions.notes = report::DrawingNotes(solid);
     try {
         exporter::WriteFileAtomically(path, exporter::RenderFile(*format, solid, exportOptions));
     } catch (const exporter::ExportError& error) {

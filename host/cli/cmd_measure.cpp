@@ -2,6 +2,7 @@
 // the proportions a grader reports, measured on the solid the plug-in builds.
 #include "commands.hpp"
 #include "evaluate/material_choice.hpp"
+#include "report/measures_json.hpp"
 #include "solid/proportions.hpp"
 #include "stone_solid_source.hpp"
 #include "text_table.hpp"
@@ -56,35 +57,11 @@ void PrintMeasures(const StoneSolid& stone, const solid::Proportions& p, const M
     fmt::print("{}", table.Render(2, {1}));
 }
 
-nlohmann::json OrNull(const std::optional<double>& value) {
-    return value ? nlohmann::json(*value) : nlohmann::json(nullptr);
-}
-
 nlohmann::json MeasuresJson(const StoneSolid& stone, const solid::Proportions& p, const MaterialChoice& material,
                             bool accepted) {
     nlohmann::json json = stone.identity;
     json["accepted"] = accepted;
-    json["measures"] = {
-        {"length_mm", p.lengthMm},
-        {"width_mm", p.widthMm},
-        {"depth_mm", p.depthMm},
-        {"length_to_width", p.lengthToWidth},
-        {"total_depth_pct", p.totalDepthPct},
-        {"table_pct", OrNull(p.tablePct)},
-        {"crown_height_pct", p.crownHeightPct},
-        {"pavilion_depth_pct", p.pavilionDepthPct},
-        {"girdle_thickness_pct", p.girdleThicknessPct},
-        {"crown_angle_deg", OrNull(p.crownAngleDeg)},
-        {"pavilion_angle_deg", OrNull(p.pavilionAngleDeg)},
-        {"volume_mm3", p.volumeMm3},
-        {"surface_area_mm2", p.surfaceAreaMm2},
-        {"material", material.name},
-        {"density_g_per_cm3", material.density},
-        {"carats", p.carats},
-        {"max_non_planarity_mm", p.maxNonPlanarityMm},
-        {"closed", p.closed},
-        {"convex", p.convex},
-    };
+    json["measures"] = report::MeasuresJson(p, material);
     return json;
 }
 

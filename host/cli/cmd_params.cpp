@@ -3,6 +3,7 @@
 #include "commands.hpp"
 #include "core/units.hpp"
 #include "cutting_summary.hpp"
+#include "report/parameters_json.hpp"
 #include "stone_options.hpp"
 #include "text_table.hpp"
 
@@ -37,24 +38,7 @@ void PrintParams(const Stone& stone) {
 nlohmann::json ParamsJson(const Stone& stone) {
     const Cutting& cutting = stone.GetCutting();
     nlohmann::json json = CuttingIdentityJson(stone.GetPlugin(), cutting);
-    nlohmann::json parameters = nlohmann::json::array();
-    const auto values = stone.GetAll();
-    for (size_t i = 0; i < cutting.parameters.size(); ++i) {
-        const ParameterInfo& parameter = cutting.parameters[i];
-        nlohmann::json entry{{"id", parameter.id},
-                             {"name", parameter.name},
-                             {"key", parameter.shortName},
-                             {"unit", std::string(UnitSymbol(parameter.unit))}};
-        if (values[i]) {
-            entry["raw"] = *values[i];
-            entry["value"] = ToUserUnit(*values[i], parameter.unit);
-        } else {
-            entry["raw"] = nullptr;
-            entry["value"] = nullptr;
-        }
-        parameters.push_back(entry);
-    }
-    json["parameters"] = parameters;
+    json["parameters"] = report::ParametersJson(stone);
     return json;
 }
 

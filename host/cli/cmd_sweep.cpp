@@ -6,6 +6,7 @@
 #include "evaluate/material_choice.hpp"
 #include "evaluate/sweep_axis.hpp"
 #include "evaluate/sweep_run.hpp"
+#include "evaluate/sweep_shade.hpp"
 #include "export/export_error.hpp"
 #include "export/export_file.hpp"
 #include "export/sweep_map.hpp"
@@ -53,18 +54,6 @@ MapFormat MapFormatFor(const std::string& output) {
     throw InputError(fmt::format("cannot tell the format of '{}': use .svg or .csv", output));
 }
 
-std::optional<SweepShade> ChooseShade(const std::optional<std::string>& name, double density) {
-    if (!name) return std::nullopt;
-    if (*name == "carats") {
-        return SweepShade{"carats", "ct", [](const solid::Proportions& p) { return p.carats; }, density};
-    }
-    if (*name == "depth-pct") {
-        return SweepShade{"total depth", "% of width", [](const solid::Proportions& p) { return p.totalDepthPct; },
-                          density};
-    }
-    throw InputError(fmt::format("unknown --shade '{}': use carats or depth-pct", *name));
-}
-
 bool StderrIsTerminal() {
 #ifdef _WIN32
     return _isatty(_fileno(stderr)) != 0;
@@ -87,7 +76,7 @@ void RunSweepCommand(const SweepOptions& options) {
     // Everything the user typed is checked before the plug-in is asked anything.
     const MapFormat format = MapFormatFor(options.output);
     const MaterialChoice material = ChooseMaterial(options.material, options.density);
-    const std::optional<SweepShade> shade = ChooseShade(options.shade, material.density);
+    const std::optional<SweepShade> shade = ChooseSweepShade(options.shade, material.density);
     const Stone base = OpenStone(options.stone);
     const SweepAxis x = ParseSweepAxis(base.GetCutting(), options.x);
     const SweepAxis y = ParseSweepAxis(base.GetCutting(), options.y);

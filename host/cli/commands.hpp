@@ -42,5 +42,6 @@ void AddRenderCommand(CLI::App& app);    // 57
 void AddExportCommand(CLI::App& app);    // 60
 void AddSweepCommand(CLI::App& app);     // 70
 void AddConformCommand(CLI::App& app);   // 80
+void AddServeCommand(CLI::App& app);     // 90, where the server is built
 
 }  // namespace cutting::host::cli

@@ -1,9 +1,8 @@
 #include "stone_options.hpp"
 
-#include "core/errors.hpp"
-#include "core/parameter_edit.hpp"
+#include "core/stone_setup.hpp"
 
-#include <algorithm>
+#include <utility>
 
 namespace cutting::host::cli {
 
@@ -25,27 +24,13 @@ void AddStoneOptions(CLI::App& command, StoneOptions& options) {
 
 OpenedCutting OpenCutting(const StoneOptions& options) {
     std::shared_ptr<const Plugin> plugin = Plugin::Load(options.plugin);
-    const std::vector<CuttingId> ids = plugin->CuttingIds();
-    CuttingId id = ids.front();
-    if (options.cutting != 0) {
-        if (std::find(ids.begin(), ids.end(), options.cutting) == ids.end())
-            throw InputError("'" + plugin->Path().string() + "' offers no cutting " + std::to_string(options.cutting));
-        id = options.cutting;
-    }
-    Cutting cutting = plugin->Describe(id);
+    Cutting cutting = DescribeChosenCutting(*plugin, options.cutting);
     return OpenedCutting{std::move(plugin), std::move(cutting)};
 }
 
 Stone OpenStone(const StoneOptions& options) {
     OpenedCutting opened = OpenCutting(options);
-    std::vector<ParameterEdit> edits;
-    for (const std::string& setting : options.settings) edits.push_back(ParseParameterEdit(opened.cutting, setting));
-    Stone stone(std::move(opened.plugin), std::move(opened.cutting));
-    if (!stone.Init())
-        throw LoadError("InitDiamond failed for cutting " + std::to_string(stone.GetCutting().id) + " of '" +
-                        stone.GetPlugin().Path().string() + "'");
-    ApplyEdits(stone, edits);
-    return stone;
+    return MakeEditedStone(std::move(opened.plugin), std::move(opened.cutting), options.settings);
 }
 
 }  // namespace cutting::host::cli

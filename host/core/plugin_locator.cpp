@@ -82,10 +82,12 @@ fs::path LocatePlugin(const std::string& name) {
     throw LoadError("no plug-in '" + name + "' in " + Joined(folders));
 }
 
-std::vector<fs::path> DiscoverPlugins() {
+std::vector<fs::path> DiscoverPlugins() { return DiscoverPlugins(PluginFolders()); }
+
+std::vector<fs::path> DiscoverPlugins(const std::vector<fs::path>& folders) {
     std::vector<fs::path> found;
     std::set<fs::path> seenNames;
-    for (const fs::path& folder : PluginFolders()) {
+    for (const fs::path& folder : folders) {
         std::vector<fs::path> inFolder;
         std::error_code error;
         for (const fs::directory_entry& entry : fs::directory_iterator(folder, error)) {

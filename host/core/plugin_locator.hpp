@@ -21,5 +21,7 @@ std::filesystem::path LocatePlugin(const std::string& name);
 // Every file with the platform's shared-library suffix in the plug-in folders,
 // the first of each file name only.
 std::vector<std::filesystem::path> DiscoverPlugins();
+// The same in the given folders, in that order.
+std::vector<std::filesystem::path> DiscoverPlugins(const std::vector<std::filesystem::path>& folders);
 
 }  // namespace cutting::host

@@ -1,0 +1,16 @@
+// The measures a sweep map can shade its accepted cells by, chosen by name.
+#pragma once
+
+#include "evaluate/sweep_run.hpp"
+
+#include <optional>
+#include <string>
+
+namespace cutting::host {
+
+// "carats" (weight in a material of `density` g/cm³) or "depth-pct" (total
+// depth in % of the width); nullopt for no name. Throws InputError for any
+// other name.
+std::optional<SweepShade> ChooseSweepShade(const std::optional<std::string>& name, double density);
+
+}  // namespace cutting::host

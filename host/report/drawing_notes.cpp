@@ -1,0 +1,25 @@
+#include "report/drawing_notes.hpp"
+
+#include "evaluate/material_choice.hpp"
+#include "solid/proportions.hpp"
+
+#include <fmt/format.h>
+#include <optional>
+
+namespace cutting::host::report {
+
+std::vector<std::string> DrawingNotes(const solid::Solid& solid) {
+    const MaterialChoice diamond = ChooseMaterial(std::nullopt, std::nullopt);
+    const solid::Proportions p = solid::MeasureProportions(solid, diamond.density);
+    std::vector<std::string> notes{
+        fmt::format("{:.2f} \u00d7 {:.2f} \u00d7 {:.2f} mm  \u00b7  {:.2f} ct in {}", p.lengthMm, p.widthMm,
+                    p.depthMm, p.carats, diamond.name)};
+    std::string proportions = fmt::format("depth {:.1f} %", p.totalDepthPct);
+    if (p.tablePct) proportions += fmt::format("  \u00b7  table {:.1f} %", *p.tablePct);
+    if (p.crownAngleDeg) proportions += fmt::format("  \u00b7  crown {:.1f}\u00b0", *p.crownAngleDeg);
+    if (p.pavilionAngleDeg) proportions += fmt::format("  \u00b7  pavilion {:.1f}\u00b0", *p.pavilionAngleDeg);
+    notes.push_back(proportions);
+    return notes;
+}
+
+}  // namespace cutting::host::report

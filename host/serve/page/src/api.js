@@ -1,0 +1,37 @@
+// The server's JSON API (see docs/serve-api.md).
+
+export class ApiError extends Error {
+  constructor(status, message) {
+    super(message);
+    this.status = status;
+  }
+}
+
+async function answer(response) {
+  if (response.ok) return response;
+  let message = `${response.status} ${response.statusText}`;
+  try {
+    message = (await response.json()).error || message;
+  } catch (_) { /* not JSON */ }
+  throw new ApiError(response.status, message);
+}
+
+export async function getJson(path) {
+  return (await answer(await fetch(path))).json();
+}
+
+export async function postJson(path, body) {
+  const response = await fetch(path, {
+    method: 'POST',
+    headers: { 'Content-Type': 'application/json' },
+    body: JSON.stringify(body),
+  });
+  return answer(response);
+}
+
+// The design as the API takes it.
+export function designBody(design) {
+  const body = { plugin: design.plugin, cutting: design.cutting, edits: design.edits };
+  if (design.material) body.material = design.material;
+  return body;
+}

@@ -1,0 +1,208 @@
+// The workbench page: choose a plug-in and cutting, shape the stone with the
+// parameter panel, see it in 3-D with its verdict and measures, undo and
+// redo, download it. Panels that show a stone take the server's stone
+// answer (see docs/serve-api.md) in show(stone); a new panel adds itself to
+// `panels` below.
+import { designBody, getJson, postJson } from './api.js';
+import { designFromUrl, designToSearch, withEdit } from './design_state.js';
+import { Downloads, Drawing } from './downloads.js';
+import { DesignHistory } from './history.js';
+import { LatestOnly } from './latest_only.js';
+import { MeasuresPanel } from './measures_panel.js';
+import { ParameterPanel } from './parameter_panel.js';
+import { StoneView } from './stone_view.js';
+
+const $ = (id) => document.getElementById(id);
+
+const ui = {
+  plugin: $('plugin'),
+  cutting: $('cutting'),
+  material: $('material'),
+  undo: $('undo'),
+  redo: $('redo'),
+  verdict: $('verdict'),
+  status: $('status'),
+  view: $('view'),
+  rejectedNote: $('rejected-note'),
+};
+
+const view = new StoneView(ui.view);
+const measures = new MeasuresPanel($('measures'));
+const drawing = new Drawing($('drawing'));
+let history = null;
+let plugins = [];
+let downloads = null;
+let lastAccepted = null;
+// How long edits take to reach the screen (read by the browser test):
+// roundTripMs from request to the stone shown, editToScreenMs from the
+// designer's input event to the stone drawn with its verdict and measures.
+const timings = { roundTripMs: [], editToScreenMs: [] };
+window.workbenchTimings = timings;
+
+let requestedSearch = '';
+let notice = '';  // shown once the next stone is on screen
+
+const panel = new ParameterPanel($('parameters'), (edit, final) => {
+  const base = history.current;
+  const design = { ...base, edits: withEdit(base.edits, edit), editedAt: performance.now() };
+  if (final) history.push(design); else history.replace(design);
+  // The end of a drag commits the design the drag already asked for.
+  if (designToSearch(design) === requestedSearch) {
+    updateHistoryButtons();
+    return;
+  }
+  showDesign(design);
+});
+
+function setStatus(message) {
+  ui.status.textContent = message;
+}
+
+function updateHistoryButtons() {
+  ui.undo.disabled = !history.canUndo();
+  ui.redo.disabled = !history.canRedo();
+}
+
+// Every panel that shows the current stone.
+const panels = [
+  {
+    show(stone) {
+      ui.verdict.textContent = stone.verdict;
+      ui.verdict.className = `verdict ${stone.verdict}`;
+      ui.view.classList.toggle('greyed', !stone.accepted);
+      ui.rejectedNote.hidden = stone.accepted;
+      panel.update(stone.parameters);
+      if (stone.accepted) {
+        lastAccepted = stone;
+        view.show(stone.mesh);
+      }
+      measures.show(stone.accepted ? stone.measures : lastAccepted?.measures, !stone.accepted);
+      downloads?.enable(stone.accepted);
+      if (stone.accepted) drawing.refresh(history.current);
+    },
+  },
+];
+
+const stoneRequests = new LatestOnly(async (design, overtaken) => {
+  const started = performance.now();
+  try {
+    const response = await postJson('/api/stone', designBody(design));
+    const stone = await response.json();
+    if (overtaken()) return;  // a newer design is waiting; show that one
+    for (const p of panels) p.show(stone);
+    setStatus(notice);
+    notice = '';
+    const shown = performance.now();
+    timings.roundTripMs.push(shown - started);
+    if (design.editedAt !== undefined) timings.editToScreenMs.push(shown - design.editedAt);
+    ui.view.dataset.design = designToSearch(design);
+  } catch (error) {
+    if (overtaken()) return;
+    setStatus(error.message);
+    // An edit the server cannot take is dropped: back to the design before it.
+    if (design === history.current && history.canUndo()) {
+      history.dropCurrent();
+      updateHistoryButtons();
+      const back = history.current;
+      requestedSearch = designToSearch(back);
+      window.history.replaceState(null, '', requestedSearch);
+      stoneRequests.request(back);
+    } else if (design === history.current && design.edits.length > 0) {
+      // A link whose edits cannot be read: open the cutting's defaults, and say why.
+      notice = `${error.message} (opened with the defaults)`;
+      history = new DesignHistory({ ...design, edits: [] });
+      showDesign(history.current);
+    }
+  }
+});
+
+function showDesign(design) {
+  requestedSearch = designToSearch(design);
+  window.history.replaceState(null, '', requestedSearch);
+  updateHistoryButtons();
+  stoneRequests.request(design);
+}
+
+function undo() {
+  if (!history.canUndo()) return;
+  showDesignAndReset(history.undo());
+}
+
+function redo() {
+  if (!history.canRedo()) return;
+  showDesignAndReset(history.redo());
+}
+
+// After undo or redo every field follows the design, the focused one too.
+async function showDesignAndReset(design) {
+  showDesign(design);
+  try {
+    const stone = await (await postJson('/api/stone', designBody(design))).json();
+    if (design === history.current) panel.reset(stone.parameters);
+  } catch (_) { /* shown by the request above */ }
+}
+
+function fillSelect(select, options, chosen) {
+  select.replaceChildren(...options.map(([value, text]) => {
+    const option = document.createElement('option');
+    option.value = String(value);
+    option.textContent = text;
+    option.selected = String(value) === String(chosen);
+    return option;
+  }));
+}
+
+// Builds the panel for a design's cutting and shows its stone.
+async function openDesign(design) {
+  const entry = plugins.find((p) => p.name === design.plugin && !p.error) || plugins.find((p) => !p.error);
+  if (!entry) {
+    setStatus('No usable plug-in found: start cutting-host serve with --plugins FOLDER.');
+    return;
+  }
+  const cutting = entry.cuttings.find((c) => c.id === design.cutting) || entry.cuttings[0];
+  const opened = { ...design, plugin: entry.name, cutting: cutting.id };
+  fillSelect(ui.plugin, plugins.filter((p) => !p.error).map((p) => [p.name, p.name]), entry.name);
+  fillSelect(ui.cutting, entry.cuttings.map((c) => [c.id, `${c.name} (${c.id})`]), cutting.id);
+  const described = await getJson(`/api/plugins/${encodeURIComponent(entry.name)}/cuttings/${cutting.id}`);
+  panel.build(described.parameters);
+  history = new DesignHistory(opened);
+  lastAccepted = null;
+  view.clear();
+  $('drawing').removeAttribute('src');
+  showDesign(opened);
+}
+
+async function start() {
+  const [pluginList, materials, formats] = await Promise.all([
+    getJson('/api/plugins'), getJson('/api/materials'), getJson('/api/formats'),
+  ]);
+  plugins = pluginList.plugins;
+  const design = designFromUrl(window.location.search);
+  fillSelect(ui.material, materials.materials.map((m) => [m.name, `${m.name} (${m.density_g_per_cm3} g/cm³)`]),
+    design.material || 'diamond');
+  downloads = new Downloads($('downloads'), formats.formats, () => history.current, setStatus);
+
+  ui.plugin.addEventListener('change', () => openDesign({ plugin: ui.plugin.value, cutting: 0, edits: [], material: ui.material.value }));
+  ui.cutting.addEventListener('change', () => openDesign({ plugin: ui.plugin.value, cutting: Number(ui.cutting.value), edits: [], material: ui.material.value }));
+  ui.material.addEventListener('change', () => {
+    const changed = { ...history.current, material: ui.material.value };
+    history.push(changed);
+    showDesign(changed);
+  });
+  ui.undo.addEventListener('click', undo);
+  ui.redo.addEventListener('click', redo);
+  $('undo-rejected').addEventListener('click', undo);
+  for (const button of document.querySelectorAll('[data-view]')) {
+    button.addEventListener('click', () => view.setView(button.dataset.view));
+  }
+  document.addEventListener('keydown', (event) => {
+    if (!(event.ctrlKey || event.metaKey)) return;
+    const key = event.key.toLowerCase();
+    if (key === 'z' && !event.shiftKey) { event.preventDefault(); undo(); }
+    if ((key === 'z' && event.shiftKey) || key === 'y') { event.preventDefault(); redo(); }
+  });
+
+  await openDesign({ ...design, material: design.material || 'diamond' });
+}
+
+start().catch((error) => setStatus(`The workbench cannot start: ${error.message}`));

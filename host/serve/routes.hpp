@@ -1,0 +1,22 @@
+// The server's routes, one group per file:
+//   GET  /api/plugins                          plug-ins and their cuttings
+//   GET  /api/plugins/NAME/cuttings/ID         a cutting's parameters, defaults included
+//   GET  /api/materials, GET /api/formats      what weights and downloads can be had in
+//   POST /api/stone                            a design's stone: parameters, verdict, measures, mesh
+//   POST /api/export                           a design's file, as a download
+//   POST /api/sweep                            the map of a sweep over two parameters
+//   GET  /, /app.js, ...                       the page, from the files built into the program
+#pragma once
+
+#include "serve/plugin_shelf.hpp"
+#include "serve/router.hpp"
+
+namespace cutting::host::serve {
+
+void AddCatalogueRoutes(Router& router, const PluginShelf& shelf);
+void AddStoneRoutes(Router& router, const PluginShelf& shelf);
+void AddExportRoutes(Router& router, const PluginShelf& shelf);
+void AddSweepRoutes(Router& router, const PluginShelf& shelf);
+void AddPageRoutes(Router& router);
+
+}  // namespace cutting::host::serve

@@ -1,0 +1,279 @@
+// The page of cutting-host serve in Debian's chromium, used as a designer
+// uses it: it starts the server on an ephemeral port of 127.0.0.1, opens the
+// page headless and checks what a person sees after each action.
+//
+//   node workbench_page_test.mjs --host build/default/bin/cutting-host \
+//        --plugins build/default/plugins --artefacts build/default/artefacts
+//
+// Screenshots go to the artefacts folder. The latencies of an edit are
+// printed, not asserted.
+import { after, before, test } from 'node:test';
+import assert from 'node:assert/strict';
+import { spawn } from 'node:child_process';
+import { mkdirSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import path from 'node:path';
+import { chromium } from 'playwright-core';
+
+function option(name) {
+  const index = process.argv.indexOf(`--${name}`);
+  if (index < 0 || index + 1 >= process.argv.length) throw new Error(`--${name} is missing`);
+  return process.argv[index + 1];
+}
+
+const host = option('host');
+const pluginFolder = option('plugins');
+const artefacts = option('artefacts');
+mkdirSync(artefacts, { recursive: true });
+
+let server;
+let baseUrl;
+let context;
+let page;
+let profile;
+const latencies = { slider: [], field: [], keyboard: [], inPage: [] };
+
+function startServer() {
+  return new Promise((resolve, reject) => {
+    server = spawn(host, ['serve', '--port', '0', '--plugins', pluginFolder], { stdio: ['ignore', 'pipe', 'inherit'] });
+    let output = '';
+    const timer = setTimeout(() => reject(new Error(`no URL from the server: ${output}`)), 10000);
+    server.stdout.on('data', (chunk) => {
+      output += chunk;
+      const match = /open (http:\/\/127\.0\.0\.1:\d+\/)/.exec(output);
+      if (match) {
+        clearTimeout(timer);
+        resolve(match[1]);
+      }
+    });
+    server.on('exit', (code) => reject(new Error(`the server ended (${code}): ${output}`)));
+  });
+}
+
+before(async () => {
+  baseUrl = await startServer();
+  profile = mkdtempSync(path.join(tmpdir(), 'workbench-chromium-'));
+  context = await chromium.launchPersistentContext(profile, {
+    executablePath: '/usr/bin/chromium',
+    headless: true,
+    acceptDownloads: true,
+    viewport: { width: 1400, height: 850 },
+    args: [
+      '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
+      '--disable-component-update', '--disable-sync', '--enable-unsafe-swiftshader',
+    ],
+  });
+  page = context.pages()[0] || await context.newPage();
+  page.on('pageerror', (error) => console.log(`# page error: ${error.message}`));
+});
+
+after(async () => {
+  await context?.close();
+  server?.kill();
+  if (profile) rmSync(profile, { recursive: true, force: true });
+  const median = (list) => {
+    if (list.length === 0) return 'n/a';
+    const sorted = [...list].sort((a, b) => a - b);
+    return `${sorted[Math.floor(sorted.length / 2)].toFixed(1)} ms (median of ${list.length}, max ${sorted[sorted.length - 1].toFixed(1)} ms)`;
+  };
+  console.log(`# latency, edit to the redrawn stone with verdict and measures, timed in the page: ${median(latencies.inPage)}`);
+  console.log('# latency, the same seen from the test driver (adds its own round trips to the browser):');
+  console.log(`#   slider drag: ${median(latencies.slider)}`);
+  console.log(`#   typed value: ${median(latencies.field)}`);
+  console.log(`#   arrow key on a slider: ${median(latencies.keyboard)}`);
+  console.log('# latency, light view: not measured (the page has no light view yet)');
+});
+
+const field = (key) => page.locator(`input[type=number][data-key="${key}"]`);
+const slider = (key) => page.locator(`input[type=range][data-key="${key}"]`);
+const weight = () => page.locator('tr.weight td').textContent();
+const verdict = () => page.locator('#verdict').textContent();
+const rendered = () => page.locator('#view').evaluate((view) => Number(view.dataset.rendered || 0));
+
+async function open(query = '') {
+  if (page.url().startsWith(baseUrl)) {
+    latencies.inPage.push(...await page.evaluate(() => window.workbenchTimings?.editToScreenMs ?? []));
+  }
+  await page.goto(`${baseUrl}${query}`);
+  await page.waitForFunction(() => Number(document.getElementById('view').dataset.rendered || 0) >= 1);
+  await page.waitForFunction(() => !document.querySelector('tr.weight td')?.textContent.startsWith('…'));
+}
+
+// Waits until a stone newer than `before` is drawn; returns the milliseconds taken since `start`.
+async function nextStone(before, start) {
+  await page.waitForFunction((n) => Number(document.getElementById('view').dataset.rendered) > n, before);
+  return performance.now() - start;
+}
+
+async function type(key, value) {
+  await field(key).fill(String(value));
+  await field(key).press('Enter');
+}
+
+// How many pixels of the canvas, as a screenshot shows it, are not the background.
+async function stonePixels() {
+  const png = await page.locator('#view canvas').screenshot();
+  return page.evaluate(async (base64) => {
+    const image = new Image();
+    image.src = `data:image/png;base64,${base64}`;
+    await image.decode();
+    const canvas = document.createElement('canvas');
+    canvas.width = image.width;
+    canvas.height = image.height;
+    const context2d = canvas.getContext('2d');
+    context2d.drawImage(image, 0, 0);
+    const { data } = context2d.getImageData(0, 0, image.width, image.height);
+    const [r0, g0, b0] = [data[0], data[1], data[2]];  // a corner shows the background
+    let count = 0;
+    for (let i = 0; i < data.length; i += 4) {
+      if (Math.abs(data[i] - r0) + Math.abs(data[i + 1] - g0) + Math.abs(data[i + 2] - b0) > 30) count += 1;
+    }
+    return { count, total: data.length / 4 };
+  }, png.toString('base64'));
+}
+
+test('the page loads with the default oval drawn', async () => {
+  await open();
+  assert.equal(await verdict(), 'accepted');
+  assert.equal(await page.locator('#plugin').inputValue(), 'Lirento');
+  const { count, total } = await stonePixels();
+  assert.ok(count > total * 0.05, `the stone covers ${count} of ${total} pixels`);
+  assert.match(await weight(), /^\d+\.\d{3} ct$/);
+  await page.waitForFunction(() => document.getElementById('drawing').naturalWidth > 0);
+  await page.screenshot({ path: path.join(artefacts, 'workbench-lirento.png') });
+});
+
+test('moving the table slider updates the verdict, the weight and the mesh', async () => {
+  await open();
+  const weightBefore = await weight();
+  const tableBefore = Number(await field('table').inputValue());
+  const box = await slider('table').boundingBox();
+  for (const fraction of [0.45, 0.5, 0.55]) {
+    const before = await rendered();
+    const start = performance.now();
+    await page.mouse.move(box.x + box.width * (fraction - 0.05), box.y + box.height / 2);
+    await page.mouse.down();
+    await page.mouse.move(box.x + box.width * fraction, box.y + box.height / 2, { steps: 4 });
+    await page.mouse.up();
+    latencies.slider.push(await nextStone(before, start));
+  }
+  await page.waitForFunction(() => document.querySelector('tr.weight td').dataset.measure === 'weight');
+  const tableAfter = Number(await field('table').inputValue());
+  assert.notEqual(tableAfter, tableBefore);
+  assert.notEqual(await weight(), weightBefore);
+  assert.match(await verdict(), /accepted|rejected/);
+  // The stone catches up with the slider: its measured table is the slider's.
+  await page.waitForFunction((t) => {
+    const row = [...document.querySelectorAll('#measures tr')].find((tr) => tr.textContent.startsWith('Table'));
+    return Math.abs(parseFloat(row.querySelector('td').textContent) - t) < 0.1;
+  }, tableAfter);
+  assert.match(page.url(), /set=table%3D/);
+});
+
+test('a value the plug-in rejects shows "rejected", keeps the last stone and undo restores it', async () => {
+  await open();
+  const weightBefore = await weight();
+  await type('square-table', 0.5);
+  await page.waitForFunction(() => document.getElementById('verdict').textContent === 'rejected');
+  assert.ok(await page.locator('#rejected-note').isVisible());
+  assert.ok(await page.locator('#view').evaluate((view) => view.classList.contains('greyed')));
+  const { count, total } = await stonePixels();
+  assert.ok(count > total * 0.05, 'the last accepted stone stays in view');
+  assert.equal(await weight(), weightBefore, 'the measures of the last accepted stone stay');
+  await page.screenshot({ path: path.join(artefacts, 'workbench-rejected.png') });
+
+  await page.keyboard.press('Control+z');
+  await page.waitForFunction(() => document.getElementById('verdict').textContent === 'accepted');
+  assert.equal(Number(await field('square-table').inputValue()), 0);
+  assert.ok(!(await page.locator('#rejected-note').isVisible()));
+  assert.doesNotMatch(page.url(), /square-table/);
+
+  await page.locator('#redo').click();
+  await page.waitForFunction(() => document.getElementById('verdict').textContent === 'rejected');
+  await page.locator('#undo-rejected').click();
+  await page.waitForFunction(() => document.getElementById('verdict').textContent === 'accepted');
+});
+
+test('editing total height % changes the crown and pavilion as the plug-in solves', async () => {
+  await open();
+  const crownBefore = Number(await field('crown-height').inputValue());
+  const pavilionBefore = Number(await field('pavilion-height').inputValue());
+  const before = await rendered();
+  const start = performance.now();
+  await type('total-height-pct', 70);
+  latencies.field.push(await nextStone(before, start));
+  await page.waitForFunction(() => Math.abs(parseFloat(
+    [...document.querySelectorAll('#measures tr')].find((tr) => tr.textContent.startsWith('Total depth')).querySelector('td').textContent) - 70) < 0.5);
+  const crownAfter = Number(await field('crown-height').inputValue());
+  const pavilionAfter = Number(await field('pavilion-height').inputValue());
+  assert.ok(crownAfter !== crownBefore || pavilionAfter !== pavilionBefore, 'crown or pavilion follows');
+  assert.equal(Number(await field('total-height-pct').inputValue()), 70);
+});
+
+test('a downloaded .obj reads back with the right vertex count', async () => {
+  await open();
+  const [download] = await Promise.all([page.waitForEvent('download'), page.locator('button[data-format="obj"]').click()]);
+  assert.match(download.suggestedFilename(), /\.obj$/);
+  const text = readFileSync(await download.path(), 'utf8');
+  const vertices = text.split('\n').filter((line) => line.startsWith('v ')).length;
+  assert.equal(vertices, 153);
+});
+
+test('the URL round trip restores the same stone', async () => {
+  await open();
+  await type('table', 57);
+  await page.waitForFunction(() => /table%3D57/.test(window.location.search));
+  await type('crown-angle', 36);
+  await page.waitForFunction(() => /crown-angle%3D36/.test(window.location.search) && document.getElementById('verdict').textContent !== '…');
+  await page.waitForTimeout(300);
+  const url = page.url();
+  const values = await page.locator('input[type=number]').evaluateAll((inputs) => inputs.map((i) => i.value));
+  const weightThere = await weight();
+  const second = await context.newPage();
+  await second.goto(url);
+  await second.waitForFunction(() => Number(document.getElementById('view').dataset.rendered || 0) >= 1);
+  assert.deepEqual(await second.locator('input[type=number]').evaluateAll((inputs) => inputs.map((i) => i.value)), values);
+  assert.equal(await second.locator('tr.weight td').textContent(), weightThere);
+  await second.close();
+});
+
+test('the box plug-in works too', async () => {
+  await open();
+  await page.locator('#plugin').selectOption('Tavolet');
+  await page.waitForFunction(() => /plugin=Tavolet/.test(window.location.search) && document.querySelectorAll('input[type=number]').length === 3);
+  await page.waitForFunction(() => Number(document.getElementById('view').dataset.rendered || 0) >= 1);
+  const weightBefore = await weight();
+  await type('diameter', 8);
+  await page.waitForFunction((w) => document.querySelector('tr.weight td').textContent !== w, weightBefore);
+  assert.equal(await verdict(), 'accepted');
+  const { count, total } = await stonePixels();
+  assert.ok(count > total * 0.02, `the box covers ${count} of ${total} pixels`);
+  await page.screenshot({ path: path.join(artefacts, 'workbench-tavolet.png') });
+});
+
+test('a slider is used with the keyboard alone', async () => {
+  await open();
+  await page.locator('body').click({ position: { x: 5, y: 840 } });
+  let reached = false;
+  for (let i = 0; i < 80 && !reached; i++) {
+    await page.keyboard.press('Tab');
+    reached = await page.evaluate(() => document.activeElement?.dataset.key === 'table' && document.activeElement.type === 'range');
+  }
+  assert.ok(reached, 'Tab reaches the table slider');
+  const outline = await page.evaluate(() => getComputedStyle(document.activeElement).outlineStyle);
+  assert.notEqual(outline, 'none', 'the focus is visible');
+  const values = [Number(await field('table').inputValue())];
+  for (let i = 0; i < 5; i++) {
+    const before = await rendered();
+    const start = performance.now();
+    await page.keyboard.press('ArrowRight');
+    latencies.keyboard.push(await nextStone(before, start));
+    values.push(Number(await field('table').inputValue()));
+  }
+  assert.ok(values[5] > values[0], `${values[0]} -> ${values[5]}`);
+  // Each key press is one step of the history.
+  await page.keyboard.press('Control+z');
+  await page.waitForFunction((t) => Number(document.querySelector('input[type=number][data-key="table"]').value) === t, values[4]);
+  latencies.inPage.push(...await page.evaluate(() => window.workbenchTimings.editToScreenMs));
+  await page.screenshot({ path: path.join(artefacts, 'workbench-keyboard.png') });
+});

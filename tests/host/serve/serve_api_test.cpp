@@ -1,0 +1,363 @@
+// The server's JSON API as a client sees it, against a server in this
+// process on an ephemeral port of 127.0.0.1 offering the built plug-ins.
+#include "serve/workbench_server.hpp"
+
+#include "core/plugin.hpp"
+#include "core/stone.hpp"
+
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <nlohmann/json.hpp>
+
+#include <atomic>
+#include <cstdio>
+#include <cmath>
+#include <fstream>
+#include <memory>
+#include <numbers>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using namespace cutting::host;
+using nlohmann::json;
+
+class ServeApi : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        serve::ServerSettings settings;
+        settings.pluginFolders = {PLUGIN_DIR};
+        server_ = std::make_unique<serve::WorkbenchServer>(settings);
+        port_ = server_->Bind("127.0.0.1", 0);
+        thread_ = std::thread([] { server_->Run(); });
+    }
+
+    static void TearDownTestSuite() {
+        server_->Stop();
+        thread_.join();
+        server_.reset();
+    }
+
+    static httplib::Client Client() {
+        httplib::Client client("127.0.0.1", port_);
+        client.set_read_timeout(30, 0);
+        return client;
+    }
+
+    static json PostJson(const std::string& path, const json& body, int expectedStatus = 200) {
+        auto result = Client().Post(path.c_str(), body.dump(), "application/json");
+        EXPECT_TRUE(result) << path;
+        if (!result) return json();
+        EXPECT_EQ(result->status, expectedStatus) << path << " " << body.dump() << ": " << result->body;
+        return json::parse(result->body, nullptr, false);
+    }
+
+    static json GetJson(const std::string& path) {
+        auto result = Client().Get(path.c_str());
+        EXPECT_TRUE(result && result->status == 200) << path;
+        return result ? json::parse(result->body, nullptr, false) : json();
+    }
+
+    static json Stone(const std::string& plugin, std::vector<std::string> edits) {
+        return PostJson("/api/stone", {{"plugin", plugin}, {"edits", edits}});
+    }
+
+    static double ParameterValue(const json& stone, const std::string& key) {
+        for (const json& parameter : stone["parameters"]) {
+            if (parameter["key"] == key) return parameter["value"].get<double>();
+        }
+        ADD_FAILURE() << "no parameter " << key;
+        return NAN;
+    }
+
+    static inline std::unique_ptr<serve::WorkbenchServer> server_;
+    static inline std::thread thread_;
+    static inline int port_ = 0;
+};
+
+TEST_F(ServeApi, ListsThePluginsAndTheirCuttings) {
+    const json plugins = GetJson("/api/plugins")["plugins"];
+    std::vector<std::string> names;
+    for (const json& plugin : plugins) {
+        names.push_back(plugin["name"]);
+        ASSERT_FALSE(plugin["cuttings"].empty());
+        EXPECT_EQ(plugin["cuttings"][0]["id"], 1);
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"Lirento", "Tavolet"}));
+}
+
+TEST_F(ServeApi, DescribesACuttingsParametersWithTheirDefaults) {
+    const json cutting = GetJson("/api/plugins/Lirento/cuttings/1");
+    EXPECT_EQ(cutting["cutting"]["vertexCount"], 153);
+    EXPECT_EQ(cutting["cutting"]["faceCount"], 121);
+    bool sawTable = false;
+    for (const json& parameter : cutting["parameters"]) {
+        if (parameter["key"] != "table") continue;
+        sawTable = true;
+        EXPECT_EQ(parameter["name"], "Table");
+        EXPECT_EQ(parameter["unit"], "%");
+        EXPECT_NEAR(parameter["value"].get<double>(), 100.0 * parameter["raw"].get<double>(), 1e-9);
+    }
+    EXPECT_TRUE(sawTable);
+    EXPECT_FALSE(GetJson("/api/materials")["materials"].empty());
+    EXPECT_EQ(GetJson("/api/formats")["formats"].size(), 5u);
+}
+
+TEST_F(ServeApi, AStoneCarriesVerdictParametersMeasuresAndMesh) {
+    auto result = Client().Post("/api/stone", R"({"plugin": "Lirento"})", "application/json");
+    ASSERT_TRUE(result);
+    ASSERT_EQ(result->status, 200);
+    EXPECT_NE(result->get_header_value("Server-Timing").find("total;dur="), std::string::npos);
+    const json stone = json::parse(result->body);
+    EXPECT_EQ(stone["verdict"], "accepted");
+    EXPECT_EQ(stone["mesh"]["vertices"].size(), 153u);
+    EXPECT_EQ(stone["mesh"]["faces"].size(), 121u);
+    EXPECT_GT(stone["measures"]["carats"].get<double>(), 0.0);
+    EXPECT_EQ(stone["parameters"].size(), 19u);
+}
+
+// The edits go through SetParameter in order, as --set applies them: the
+// answer equals a stone edited by hand through the same calls.
+TEST_F(ServeApi, EditsAreAppliedInOrderThroughSetParameter) {
+    const std::vector<std::vector<std::string>> orders{
+        {"table=58%", "total-height-pct=65%", "crown-angle=33deg"},
+        {"total-height-pct=65%", "crown-angle=33deg", "table=58%"},
+        {"crown-angle=33deg", "table=58%", "total-height-pct=65%"},
+    };
+    for (const auto& edits : orders) {
+        const json answered = Stone("Lirento", edits);
+        auto plugin = Plugin::Load(std::string(PLUGIN_DIR) + "/Lirento.so");
+        cutting::host::Stone byHand(plugin, plugin->Describe(1));
+        ASSERT_TRUE(byHand.Init());
+        for (const std::string& edit : edits) {
+            const std::string key = edit.substr(0, edit.find('='));
+            if (key == "table") byHand.Set(ParameterTable, 0.58);
+            if (key == "total-height-pct") byHand.Set(4109, 0.65);
+            if (key == "crown-angle") byHand.Set(ParameterCrownAngle, 33.0 * std::numbers::pi / 180.0);
+        }
+        const auto values = byHand.GetAll();
+        for (size_t i = 0; i < values.size(); ++i)
+            EXPECT_NEAR(answered["parameters"][i]["raw"].get<double>(), *values[i], 1e-12) << i;
+        EXPECT_EQ(answered["accepted"], byHand.IsCorrect());
+    }
+}
+
+TEST_F(ServeApi, TheWeightFollowsTheMaterialsDensity) {
+    const json diamond = PostJson("/api/stone", {{"plugin", "Lirento"}});
+    const json sapphire = PostJson("/api/stone", {{"plugin", "Lirento"}, {"material", "sapphire"}});
+    const json dense = PostJson("/api/stone", {{"plugin", "Lirento"}, {"density", 7.04}});
+    const double diamondCarats = diamond["measures"]["carats"];
+    EXPECT_NEAR(sapphire["measures"]["carats"].get<double>() / diamondCarats,
+                sapphire["material"]["density_g_per_cm3"].get<double>() / 3.52, 1e-12);
+    EXPECT_NEAR(dense["measures"]["carats"].get<double>(), 2.0 * diamondCarats, 1e-12);
+}
+
+TEST_F(ServeApi, ARejectedStoneHasAVerdictButNoMeshAndNoExportUnlessForced) {
+    const json rejected = Stone("Lirento", {"square-table=0.5"});
+    EXPECT_EQ(rejected["verdict"], "rejected");
+    EXPECT_TRUE(rejected["mesh"].is_null());
+    EXPECT_TRUE(rejected["measures"].is_null());
+    PostJson("/api/export", {{"plugin", "Lirento"}, {"edits", {"square-table=0.5"}}, {"format", "obj"}}, 409);
+    auto forced = Client().Post(
+        "/api/export", json{{"plugin", "Lirento"}, {"edits", {"square-table=0.5"}}, {"format", "obj"}, {"force", true}}.dump(),
+        "application/json");
+    ASSERT_TRUE(forced);
+    EXPECT_EQ(forced->status, 200);
+}
+
+std::size_t CountLinesStartingWith(const std::string& text, const std::string& prefix) {
+    std::istringstream lines(text);
+    std::size_t count = 0;
+    for (std::string line; std::getline(lines, line);) count += line.rfind(prefix, 0) == 0 ? 1 : 0;
+    return count;
+}
+
+TEST_F(ServeApi, ExportsEveryFormatAsADownload) {
+    struct Case {
+        std::string format;
+        std::string contentType;
+        std::string begins;
+    };
+    const std::vector<Case> cases{
+        {"obj", "model/obj", ""}, {"stl", "model/stl", ""}, {"ply", "application/x-ply", "ply\n"},
+        {"glb", "model/gltf-binary", "glTF"}, {"svg", "image/svg+xml", ""},
+    };
+    for (const Case& c : cases) {
+        auto result = Client().Post("/api/export", json{{"plugin", "Tavolet"}, {"format", c.format}}.dump(),
+                                    "application/json");
+        ASSERT_TRUE(result) << c.format;
+        ASSERT_EQ(result->status, 200) << c.format << ": " << result->body;
+        EXPECT_EQ(result->get_header_value("Content-Type"), c.contentType);
+        EXPECT_EQ(result->get_header_value("Content-Disposition"),
+                  "attachment; filename=\"Tavolet-Tavolet." + c.format + "\"");
+        EXPECT_EQ(result->body.rfind(c.begins, 0), 0u) << c.format;
+        if (c.format == "obj") {
+            EXPECT_EQ(CountLinesStartingWith(result->body, "v "), 8u);
+        } else if (c.format == "stl") {
+            EXPECT_EQ(result->body.size(), 84u + 50u * 12u) << "12 triangles of a box";
+        } else if (c.format == "svg") {
+            EXPECT_NE(result->body.find("<svg"), std::string::npos);
+        }
+    }
+}
+
+TEST_F(ServeApi, MapsASweep) {
+    const json request{{"plugin", "Lirento"}, {"x", "table=50%:70%:5"}, {"y", "crown-angle=25deg:45deg:4"},
+                       {"shade", "carats"}, {"format", "csv"}};
+    auto result = Client().Post("/api/sweep", request.dump(), "application/json");
+    ASSERT_TRUE(result);
+    ASSERT_EQ(result->status, 200) << result->body;
+    EXPECT_EQ(CountLinesStartingWith(result->body, ""), 1u + 5u * 4u) << "a header and one row per cell";
+    json svg = request;
+    svg["format"] = "svg";
+    auto drawn = Client().Post("/api/sweep", svg.dump(), "application/json");
+    ASSERT_TRUE(drawn);
+    EXPECT_EQ(drawn->status, 200);
+    EXPECT_NE(drawn->body.find("<svg"), std::string::npos);
+}
+
+TEST_F(ServeApi, ServesThePageBuiltIntoTheProgram) {
+    auto index = Client().Get("/");
+    ASSERT_TRUE(index);
+    EXPECT_EQ(index->status, 200);
+    EXPECT_EQ(index->get_header_value("Content-Type"), "text/html; charset=utf-8");
+    EXPECT_NE(index->body.find("/app.js"), std::string::npos);
+    auto script = Client().Get("/app.js");
+    ASSERT_TRUE(script);
+    EXPECT_EQ(script->status, 200);
+    EXPECT_GT(script->body.size(), 100000u) << "the bundle carries three.js";
+}
+
+// Every bad request gets its status and a one-line JSON message, and the
+// next good request is still answered.
+TEST_F(ServeApi, BadRequestsAreRefusedAndTheServerKeepsServing) {
+    struct Case {
+        std::string method;
+        std::string path;
+        std::string body;
+        int status;
+        std::string messageHas;
+    };
+    const std::string big(1u << 20 | 1u, ' ');
+    const std::vector<Case> cases{
+        {"POST", "/api/stone", "{\"plugin\": \"Lirento\", ", 400, "JSON"},
+        {"POST", "/api/stone", "[1, 2]", 400, "object"},
+        {"POST", "/api/stone", R"({"plugin": "Nowhere"})", 404, "Nowhere"},
+        {"POST", "/api/stone", R"({"plugin": "../../lib/x86_64-linux-gnu/libc"})", 404, "no plug-in"},
+        {"POST", "/api/stone", R"({"plugin": "Lirento", "cutting": 7})", 404, "cutting 7"},
+        {"GET", "/api/plugins/Nowhere/cuttings/1", "", 404, "Nowhere"},
+        {"GET", "/api/plugins/Lirento/cuttings/9", "", 404, "cutting 9"},
+        {"POST", "/api/stone", R"({"plugin": "Lirento", "edits": ["tabel=58%"]})", 400, "tabel"},
+        {"POST", "/api/stone", R"({"plugin": "Lirento", "edits": ["table=58 parsecs"]})", 400, "58 parsecs"},
+        {"POST", "/api/stone", R"({"plugin": "Lirento", "edits": "table=58%"})", 400, "edits"},
+        {"POST", "/api/stone", R"({"plugin": "Lirento", "material": "glass"})", 400, "glass"},
+        {"POST", "/api/export", R"({"plugin": "Lirento", "format": "dwg"})", 400, "dwg"},
+        {"POST", "/api/sweep", R"({"plugin": "Lirento", "x": "table=50%:70%:9999", "y": "crown-angle=25deg:45deg:4"})",
+         400, "9999"},
+        {"POST", "/api/stone", big, 413, "larger"},
+        {"GET", "/api/stone", "", 405, "POST"},
+        {"DELETE", "/api/plugins", "", 405, "GET"},
+        {"PUT", "/index.html", "x", 405, "GET"},
+        {"GET", "/api/nothing", "", 404, "nothing"},
+        {"GET", "/../../etc/passwd", "", 404, ""},
+        {"GET", "/%2e%2e/%2e%2e/etc/passwd", "", 404, ""},
+        {"GET", "/CMakeLists.txt", "", 404, ""},
+    };
+    for (const Case& c : cases) {
+        httplib::Client client = Client();
+        httplib::Result result = c.method == "GET"    ? client.Get(c.path.c_str())
+                                 : c.method == "POST" ? client.Post(c.path.c_str(), c.body, "application/json")
+                                 : c.method == "PUT"  ? client.Put(c.path.c_str(), c.body, "text/plain")
+                                                      : client.Delete(c.path.c_str());
+        ASSERT_TRUE(result) << c.method << " " << c.path;
+        EXPECT_EQ(result->status, c.status) << c.method << " " << c.path << ": " << result->body;
+        const json error = json::parse(result->body, nullptr, false);
+        ASSERT_TRUE(error.is_object()) << c.path << ": " << result->body;
+        EXPECT_EQ(error["status"], c.status);
+        const std::string message = error["error"];
+        EXPECT_NE(message.find(c.messageHas), std::string::npos) << message;
+        EXPECT_EQ(message.find('\n'), std::string::npos) << "one line";
+
+        const json good = Stone("Tavolet", {"diameter=7mm"});
+        EXPECT_EQ(good["verdict"], "accepted") << "after " << c.method << " " << c.path;
+    }
+}
+
+// 8 clients, 200 mixed requests each, at once: every answer is the right
+// one for its own request.
+TEST_F(ServeApi, EightClientsAtOnceAreEachAnsweredCorrectly) {
+    constexpr int kClients = 8;
+    constexpr int kRequests = 200;
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> clients;
+    for (int c = 0; c < kClients; ++c) {
+        clients.emplace_back([c, &wrong] {
+            httplib::Client client = Client();
+            for (int r = 0; r < kRequests; ++r) {
+                const int table = 50 + (c * kRequests + r) % 20;  // % of the width
+                bool right = false;
+                switch (r % 4) {
+                    case 0: {
+                        const json body{{"plugin", "Lirento"}, {"edits", {"table=" + std::to_string(table) + "%"}}};
+                        auto result = client.Post("/api/stone", body.dump(), "application/json");
+                        if (result && result->status == 200) {
+                            const json stone = json::parse(result->body);
+                            right = std::abs(ParameterValue(stone, "table") - table) < 1e-9 &&
+                                    stone["mesh"]["vertices"].size() == 153u;
+                        }
+                        break;
+                    }
+                    case 1: {
+                        const json body{{"plugin", "Tavolet"}, {"edits", {"diameter=" + std::to_string(c + 1) + "mm"}}};
+                        auto result = client.Post("/api/stone", body.dump(), "application/json");
+                        if (result && result->status == 200)
+                            right = std::abs(ParameterValue(json::parse(result->body), "diameter") - (c + 1)) < 1e-9;
+                        break;
+                    }
+                    case 2: {
+                        auto result = client.Get("/api/plugins");
+                        right = result && result->status == 200 && json::parse(result->body)["plugins"].size() == 2u;
+                        break;
+                    }
+                    default: {
+                        const json body{{"plugin", "Tavolet"}, {"format", "obj"}};
+                        auto result = client.Post("/api/export", body.dump(), "application/json");
+                        right = result && result->status == 200 && CountLinesStartingWith(result->body, "v ") == 8u;
+                        break;
+                    }
+                }
+                if (!right) ++wrong;
+            }
+        });
+    }
+    for (std::thread& client : clients) client.join();
+    EXPECT_EQ(wrong.load(), 0);
+}
+
+// The listening socket is bound to 127.0.0.1 only: the kernel lists it so,
+// and another loopback address is refused.
+TEST_F(ServeApi, ListensOnTheLoopbackAddressOnly) {
+    std::ifstream table("/proc/net/tcp");
+    ASSERT_TRUE(table) << "/proc/net/tcp";
+    char portHex[8];
+    std::snprintf(portHex, sizeof portHex, "%04X", port_);
+    bool listed = false;
+    for (std::string line; std::getline(table, line);) {
+        std::istringstream fields(line);
+        std::string slot, local, remote, state;
+        fields >> slot >> local >> remote >> state;
+        if (state != "0A" || local.substr(local.find(':') + 1) != portHex) continue;  // 0A: listening
+        listed = true;
+        EXPECT_EQ(local.substr(0, local.find(':')), "0100007F") << "127.0.0.1 in the kernel's byte order";
+    }
+    EXPECT_TRUE(listed);
+
+    httplib::Client other("127.0.0.2", port_);
+    other.set_connection_timeout(2, 0);
+    EXPECT_FALSE(other.Get("/api/plugins")) << "answered on 127.0.0.2";
+}
+
+}  // namespace
