@@ -41,6 +41,7 @@ struct SweepOptions {
     std::optional<std::string> material;
     std::optional<double> density;
     unsigned threads = 0;
+    int opticsSize = kDefaultSweepOpticsSize;
 };
 
 enum class MapFormat { Svg, Csv };
@@ -76,7 +77,7 @@ void RunSweepCommand(const SweepOptions& options) {
     // Everything the user typed is checked before the plug-in is asked anything.
     const MapFormat format = MapFormatFor(options.output);
     const MaterialChoice material = ChooseMaterial(options.material, options.density);
-    const std::optional<SweepShade> shade = ChooseSweepShade(options.shade, material.density);
+    const std::optional<SweepShade> shade = ChooseSweepShade(options.shade, material, options.opticsSize);
     const Stone base = OpenStone(options.stone);
     const SweepAxis x = ParseSweepAxis(base.GetCutting(), options.x);
     const SweepAxis y = ParseSweepAxis(base.GetCutting(), options.y);
@@ -111,9 +112,12 @@ void AddSweepCommand(CLI::App& app) {
         ->required();
     command->add_option("--y", options->y, "KEY=FROM:TO:N, the vertical axis")->required();
     command->add_option("-o,--output", options->output, "the .svg or .csv file to write")->required();
-    command->add_option("--shade", options->shade, "shade accepted sets by a measure: carats or depth-pct");
+    command->add_option("--shade", options->shade,
+                        "shade accepted sets by a measure or a light figure: " + SweepShadeNames());
+    command->add_option("--optics-size", options->opticsSize,
+                        "face-up image size in pixels of each cell's light trace (default 64)");
     CLI::Option* materialOption =
-        command->add_option("--material", options->material, "gem material for --shade carats (default diamond)");
+        command->add_option("--material", options->material, "gem material for --shade carats and the light figures (default diamond)");
     command->add_option("--density", options->density, "density in g/cm3 for --shade carats, instead of --material")
         ->excludes(materialOption);
     command->add_option("--threads", options->threads, "worker threads (default: one per core)")

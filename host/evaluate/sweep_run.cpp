@@ -43,7 +43,7 @@ CellResult EvaluateCell(Stone& stone, ParameterId xId, double x, ParameterId yId
     result.state = CellState::Accepted;
     if (shade) {
         try {
-            result.shade = shade->read(solid::MeasureProportions(BuildStoneSolid(stone), shade->density));
+            result.shade = shade->read(BuildStoneSolid(stone));
         } catch (const std::exception&) {
             // A stone that cannot be measured keeps its cell unshaded.
         }

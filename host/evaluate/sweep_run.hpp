@@ -7,7 +7,7 @@
 #include "core/stone.hpp"
 #include "evaluate/sweep_axis.hpp"
 #include "export/sweep_map.hpp"
-#include "solid/proportions.hpp"
+#include "solid/solid.hpp"
 
 #include <cstddef>
 #include <functional>
@@ -16,12 +16,11 @@
 
 namespace cutting::host {
 
-// A measure to shade accepted cells by.
+// A measure of the accepted stones' solids to shade their cells by.
 struct SweepShade {
     std::string name;  // "carats"
     std::string unit;  // "ct"
-    std::function<double(const solid::Proportions&)> read;
-    double density = 3.52;  // g/cm³, for the weight
+    std::function<double(const solid::Solid&)> read;
 };
 
 // Called now and then from the calling thread with the cells done so far.

@@ -1,6 +1,7 @@
 // The measures a sweep map can shade its accepted cells by, chosen by name.
 #pragma once
 
+#include "evaluate/material_choice.hpp"
 #include "evaluate/sweep_run.hpp"
 
 #include <optional>
@@ -8,9 +9,19 @@
 
 namespace cutting::host {
 
-// "carats" (weight in a material of `density` g/cm³) or "depth-pct" (total
-// depth in % of the width); nullopt for no name. Throws InputError for any
-// other name.
-std::optional<SweepShade> ChooseSweepShade(const std::optional<std::string>& name, double density);
+// Light figures of a sweep's cells come from face-up traces this size.
+inline constexpr int kDefaultSweepOpticsSize = 64;
+
+// "carats" (weight in `material`) or "depth-pct" (total depth in % of the
+// width); or a light figure of the untilted stone, traced at `opticsSize`
+// pixels on one thread (the sweep spreads its cells over the cores): "iso",
+// "cos", "sc2" (brightness %), "bow-tie" (points) or "leakage" (%).
+// nullopt for no name. Throws InputError for any other name, a size
+// outside 16...4096, or a light figure for a material without an index.
+std::optional<SweepShade> ChooseSweepShade(const std::optional<std::string>& name, const MaterialChoice& material,
+                                           int opticsSize = kDefaultSweepOpticsSize);
+
+// "carats, depth-pct, iso, cos, sc2, bow-tie, leakage" for messages.
+std::string SweepShadeNames();
 
 }  // namespace cutting::host

@@ -94,6 +94,32 @@ TEST(Render, EveryViewAndAContactSheetArePictures) {
     EXPECT_GE(PngSize(sheet).first, 3 * 32);
 }
 
+TEST(Sweep, ShadingByLeakageOfASlabIsWhatItsTwoFacesLetThrough) {
+    // Light falling straight onto a slab bounces between its two faces: the
+    // part that leaves downwards is (1 - R)^2 (1 + R^2 + R^4 + ...) = (1 - R)/(1 + R),
+    // whatever the slab's size, less the terms from R^4 on (0.06 points), which the
+    // weight limit of 0.001 drops.
+    ScratchFolder scratch;
+    const std::string out = scratch / "map.csv";
+    const CommandResult r = RunCommand(Host("sweep " + Quoted(kTavolet) +
+                                            " --x ratio=0.5:1:3 --y girdle=0.1:0.3:2 --shade leakage --optics-size 32 -o " +
+                                            Quoted(out)));
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    std::ifstream in(out);
+    std::string line;
+    std::getline(in, line);
+    EXPECT_EQ(line.substr(line.rfind(',') + 1), "leakage");
+    const double n = 2.41726;
+    const double reflectance = (n - 1) * (n - 1) / ((n + 1) * (n + 1));
+    int rows = 0;
+    while (std::getline(in, line)) {
+        ++rows;
+        EXPECT_NEAR(std::stod(line.substr(line.rfind(',') + 1)), 100.0 * (1 - reflectance) / (1 + reflectance), 0.1)
+            << line;
+    }
+    EXPECT_EQ(rows, 6);
+}
+
 struct BadInput {
     const char* what;
     const char* arguments;  // TAVOLET and OUT stand for the plug-in and a file in a scratch folder
