@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Builds the workbench cutting-host and the plug-ins (native Linux) and runs
 # the workbench on the built-in plug-ins with their default parameters: their
-# descriptions, parameters and verdicts, then the oval's measures and its
-# drawing and 3-D model in out/lirento.svg and out/lirento.glb.
+# descriptions, parameters and verdicts, then the oval's measures, its
+# drawing and 3-D model in out/lirento.svg and out/lirento.glb, its light
+# figures and its face-up light and angle views in out/lirento-light.png and
+# out/lirento-angle.png.
 # Installs missing Debian packages first. Arguments, when given, go to
 # cutting-host instead.
 #   scripts/run-workbench.sh [cutting-host arguments...]
@@ -44,5 +46,13 @@ for file in out/lirento.svg out/lirento.glb; do
   echo
   echo "=== cutting-host export Lirento -o $file"
   "$host" export Lirento -o "$file" || status=$?
+done
+echo
+echo "=== cutting-host optics Lirento"
+"$host" optics Lirento || status=$?
+for view in light angle; do
+  echo
+  echo "=== cutting-host render Lirento --view $view -o out/lirento-$view.png"
+  "$host" render Lirento --view "$view" -o "out/lirento-$view.png" || status=$?
 done
 exit "$status"
