@@ -9,6 +9,14 @@
 #pragma GCC diagnostic ignored "-Wpsabi"
 #endif
 
+// An AVX2 scan chosen at run time where the compiler can build one (GCC and
+// clang on x86).
+#if (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__)
+#define CUTTING_PLANE_SCAN_AVX2 1
+#else
+#define CUTTING_PLANE_SCAN_AVX2 0
+#endif
+
 namespace cutting::host::optics {
 
 namespace {
@@ -42,9 +50,23 @@ struct LaneBest {
     }
 };
 
-}  // namespace
+// The best of the four lanes' winners: the smallest t, ties to the lower facet.
+PlaneHit Winner(const double num[4], const double den[4], const double facet[4]) {
+    PlaneHit hit;
+    double bestT = std::numeric_limits<double>::infinity();
+    for (int lane = 0; lane < 4; ++lane) {
+        if (facet[lane] < 0.0) continue;
+        const double t = num[lane] / den[lane];
+        const auto f = static_cast<std::int32_t>(facet[lane]);
+        if (t < bestT || (t == bestT && (hit.facet < 0 || f < hit.facet))) {
+            bestT = t;
+            hit = {f, t};
+        }
+    }
+    return hit;
+}
 
-PlaneHit NearestPlaneAhead(const PlaneTable& planes, Vec3 p, Vec3 d) {
+PlaneHit NearestPlaneAheadSse2(const PlaneTable& planes, Vec3 p, Vec3 d) {
     const Lanes px = Splat(p.x), py = Splat(p.y), pz = Splat(p.z);
     const Lanes dx = Splat(d.x), dy = Splat(d.y), dz = Splat(d.z);
     LaneBest low, high;
@@ -69,18 +91,60 @@ PlaneHit NearestPlaneAhead(const PlaneTable& planes, Vec3 p, Vec3 d) {
     std::memcpy(den + 2, &high.den, sizeof high.den);
     std::memcpy(facet, &low.index, sizeof low.index);
     std::memcpy(facet + 2, &high.index, sizeof high.index);
-    PlaneHit hit;
-    double bestT = std::numeric_limits<double>::infinity();
-    for (int lane = 0; lane < 4; ++lane) {
-        if (facet[lane] < 0.0) continue;
-        const double t = num[lane] / den[lane];
-        const auto f = static_cast<std::int32_t>(facet[lane]);
-        if (t < bestT || (t == bestT && f < hit.facet)) {
-            bestT = t;
-            hit = {f, t};
-        }
+    return Winner(num, den, facet);
+}
+
+#if CUTTING_PLANE_SCAN_AVX2
+// The same with four lanes in one AVX2 register, for processors that have
+// it: the same operations in the same order, so the same result.
+typedef double WideLanes __attribute__((vector_size(4 * sizeof(double))));
+typedef long long WideMask __attribute__((vector_size(4 * sizeof(double))));
+
+__attribute__((target("avx2"))) PlaneHit NearestPlaneAheadAvx2(const PlaneTable& planes, Vec3 p, Vec3 d) {
+    const auto splat = [](double v) { return WideLanes{v, v, v, v}; };
+    const auto load = [](const double* source) {
+        WideLanes lanes;
+        std::memcpy(&lanes, source, sizeof lanes);
+        return lanes;
+    };
+    const WideLanes px = splat(p.x), py = splat(p.y), pz = splat(p.z);
+    const WideLanes dx = splat(d.x), dy = splat(d.y), dz = splat(d.z);
+    WideLanes bestNum = splat(std::numeric_limits<double>::infinity());
+    WideLanes bestDen = splat(1.0);
+    WideLanes bestIndex = splat(-1.0);
+    WideLanes index = {0.0, 1.0, 2.0, 3.0};
+    const WideLanes zero = splat(0.0), four = splat(4.0);
+    const std::size_t padded = planes.nx.size();
+    for (std::size_t i = 0; i < padded; i += kPlaneLanes) {
+        const WideLanes nx = load(&planes.nx[i]), ny = load(&planes.ny[i]), nz = load(&planes.nz[i]);
+        const WideLanes den = nx * dx + ny * dy + nz * dz;
+        const WideLanes num = load(&planes.offset[i]) - (nx * px + ny * py + nz * pz);
+        const WideMask better = (den > zero) & (num * bestDen < bestNum * den);
+        bestNum = better ? num : bestNum;
+        bestDen = better ? den : bestDen;
+        bestIndex = better ? index : bestIndex;
+        index += four;
     }
-    return hit;
+    double num[4], den[4], facet[4];
+    std::memcpy(num, &bestNum, sizeof num);
+    std::memcpy(den, &bestDen, sizeof den);
+    std::memcpy(facet, &bestIndex, sizeof facet);
+    return Winner(num, den, facet);
+}
+#endif
+
+}  // namespace
+
+PlaneHit NearestPlaneAhead(const PlaneTable& planes, Vec3 p, Vec3 d) {
+#if CUTTING_PLANE_SCAN_AVX2
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2) return NearestPlaneAheadAvx2(planes, p, d);
+#endif
+    return NearestPlaneAheadSse2(planes, p, d);
+}
+
+PlaneHit NearestPlaneAheadBaseline(const PlaneTable& planes, Vec3 p, Vec3 d) {
+    return NearestPlaneAheadSse2(planes, p, d);
 }
 
 PlaneHit NearestPlaneAheadPlain(const PlaneTable& planes, Vec3 p, Vec3 d) {

@@ -17,6 +17,10 @@ struct PlaneHit {
 // n·d > 0. Inside a convex stone that is the facet the ray leaves through.
 PlaneHit NearestPlaneAhead(const PlaneTable& planes, Vec3 p, Vec3 d);
 
+// The same in two SSE2 lanes, as on processors without AVX2 (which
+// NearestPlaneAhead uses where it finds it).
+PlaneHit NearestPlaneAheadBaseline(const PlaneTable& planes, Vec3 p, Vec3 d);
+
 // The same by a plain loop, one plane at a time, dividing for every plane.
 PlaneHit NearestPlaneAheadPlain(const PlaneTable& planes, Vec3 p, Vec3 d);
 

@@ -11,6 +11,9 @@ constexpr double kDegree = std::numbers::pi / 180.0;
 const double kSinElevation45 = std::sin(45.0 * kDegree);
 const double kSinElevation75 = std::sin(75.0 * kDegree);
 const double kCosSpotRadius = std::cos(kSpotRadiusDeg * kDegree);
+// No disc reaches outside this band of upward components.
+const double kSpotBandLow = std::sin((kSpotLowestDeg - kSpotRadiusDeg) * kDegree);
+const double kSpotBandHigh = std::sin((kSpotHighestDeg + kSpotRadiusDeg) * kDegree);
 
 // splitmix64: a fixed, portable sequence of 64-bit numbers.
 struct SplitMix64 {
@@ -66,7 +69,7 @@ const std::array<Vec3, kSpotCount>& SpotCentres() {
 
 void Sky::AddExit(PixelLight& light, Vec3 d, double w) const {
     const double dz = d.z;
-    if (spots) {
+    if (spots && dz >= kSpotBandLow && dz <= kSpotBandHigh) {
         for (const Vec3& c : SpotCentres()) {
             if (Dot(c, d) >= kCosSpotRadius) {
                 light.spot += w;

@@ -9,6 +9,7 @@
 #include "optics/light_trace.hpp"
 #include "optics/optical_stone.hpp"
 #include "optics/pixel_trace.hpp"
+#include "optics/plane_scan.hpp"
 #include "reference_tracer.hpp"
 #include "round_stone.hpp"
 
@@ -255,6 +256,22 @@ TEST(Figures, BowTieIsTheStripsDarknessLessTheRestsAndSharesAddUp) {
     request.fire = false;
     const optics::LightFigures oval = optics::TraceLight(DefaultStone(LIRENTO_PATH), request).figures;
     EXPECT_NEAR(oval.iso + oval.leakage + oval.head + oval.dropped + oval.uncounted, 100.0, 1e-9);
+}
+
+TEST(PlaneScan, VectorScansFindThePlaneAPlainLoopFinds) {
+    const optics::OpticalStone stone = optics::PrepareStone(DefaultStone(LIRENTO_PATH), {});
+    std::mt19937 random(5);
+    std::uniform_real_distribution<double> unit(-1.0, 1.0);
+    for (int i = 0; i < 20000; ++i) {
+        const optics::Vec3 p{2.0 * unit(random), 2.0 * unit(random), unit(random)};
+        const optics::Vec3 d = solid::Normalized({unit(random), unit(random), unit(random)});
+        const optics::PlaneHit plain = optics::NearestPlaneAheadPlain(stone.planes, p, d);
+        for (const optics::PlaneHit fast :
+             {optics::NearestPlaneAhead(stone.planes, p, d), optics::NearestPlaneAheadBaseline(stone.planes, p, d)}) {
+            ASSERT_EQ(fast.facet, plain.facet) << i;
+            ASSERT_NEAR(fast.t, plain.t, 1e-12) << i;
+        }
+    }
 }
 
 TEST(Solids, AnOpenSolidIsRefused) {
