@@ -21,8 +21,11 @@ void TraceRow(const OpticalStone& stone, const FaceUpSettings& settings, FaceUpI
     const double y = image.Y(row);
     PixelLight* out = image.pixels.data() + static_cast<std::size_t>(row) * static_cast<std::size_t>(image.size);
     const bool general = settings.general || !stone.convex;
+    // A convex stone's row meets the stone only within its outline's span.
+    const RowSpan span = general ? RowSpan{-image.halfFrame * 2, image.halfFrame * 2} : OutlineSpan(stone, y);
     for (int column = 0; column < image.size; ++column) {
         const double x = image.X(column);
+        if (x < span.low || x > span.high) continue;
         out[column] = general ? TraceGeneralPixel(stone, x, y, settings.index, settings.sky, settings.limits)
                               : TraceConvexPixel(stone, x, y, settings.index, settings.sky, settings.limits, hint);
     }

@@ -16,7 +16,55 @@ namespace {
 constexpr double kTableNormalTolerance = 1e-6;
 constexpr double kFrameMargin = 1.02;
 
+// Andrew's monotone chain: the convex hull of the points' x and y,
+// counter-clockwise, without repeated or collinear corners.
+std::vector<Vec3> ConvexOutline(std::vector<Vec3> points) {
+    std::sort(points.begin(), points.end(),
+              [](const Vec3& a, const Vec3& b) { return a.x < b.x || (a.x == b.x && a.y < b.y); });
+    const auto cross = [](const Vec3& o, const Vec3& a, const Vec3& b) {
+        return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x);
+    };
+    std::vector<Vec3> hull(2 * points.size());
+    std::size_t k = 0;
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        while (k >= 2 && cross(hull[k - 2], hull[k - 1], points[i]) <= 0.0) --k;
+        hull[k++] = points[i];
+    }
+    for (std::size_t i = points.size() - 1, lower = k + 1; i-- > 0;) {
+        while (k >= lower && cross(hull[k - 2], hull[k - 1], points[i]) <= 0.0) --k;
+        hull[k++] = points[i];
+    }
+    hull.resize(k > 1 ? k - 1 : k);
+    for (Vec3& corner : hull) corner.z = 0.0;
+    return hull;
+}
+
 }  // namespace
+
+RowSpan OutlineSpan(const OpticalStone& stone, double y) {
+    RowSpan span{std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()};
+    const std::size_t n = stone.outline.size();
+    const double margin = 4.0 * stone.edgeMargin;
+    for (std::size_t i = 0; i < n; ++i) {
+        const Vec3& a = stone.outline[i];
+        const Vec3& b = stone.outline[(i + 1) % n];
+        // Every point of the edge within the margin of the row counts.
+        if (std::min(a.y, b.y) > y + margin || std::max(a.y, b.y) < y - margin) continue;
+        double lowX = std::min(a.x, b.x), highX = std::max(a.x, b.x);
+        if (a.y != b.y) {
+            const auto xAt = [&](double yy) {
+                const double t = std::clamp((yy - a.y) / (b.y - a.y), 0.0, 1.0);
+                return a.x + t * (b.x - a.x);
+            };
+            const double x1 = xAt(y - margin), x2 = xAt(y + margin);
+            lowX = std::min(x1, x2);
+            highX = std::max(x1, x2);
+        }
+        span.low = std::min(span.low, lowX - margin);
+        span.high = std::max(span.high, highX + margin);
+    }
+    return span;
+}
 
 Vec3 TiltPoint(Vec3 p, Tilt tilt) {
     const double a = tilt.degrees * std::numbers::pi / 180.0;
@@ -100,6 +148,8 @@ OpticalStone PrepareStone(const solid::Solid& solid, Tilt tilt) {
         facet.edgeCount = static_cast<std::uint32_t>(stone.edges.size()) - facet.firstEdge;
         stone.facets.push_back(std::move(facet));
     }
+
+    if (stone.convex) stone.outline = ConvexOutline(points);
 
     PlaneTable& planes = stone.planes;
     planes.count = stone.facets.size();

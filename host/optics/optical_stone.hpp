@@ -56,7 +56,20 @@ struct OpticalStone {
     double length = 0.0;     // the larger horizontal extent before the tilt, mm
     bool lengthAlongX = true;
     double edgeMargin = 0.0; // how far inside its edges a hint's point must lie, mm
+    // A convex stone's outline seen from above: the convex hull of its
+    // corners in x and y, counter-clockwise.
+    std::vector<Vec3> outline;
 };
+
+// Where the row at height y crosses a convex stone's outline, widened by
+// the stone's edge margin: no vertical ray outside [low, high] meets the
+// stone. Empty when the row misses the outline altogether.
+struct RowSpan {
+    double low = 0.0;
+    double high = -1.0;
+    bool Empty() const { return high < low; }
+};
+RowSpan OutlineSpan(const OpticalStone& stone, double y);
 
 // The table: the highest facet whose outward normal is within 1e-6 rad of
 // straight up before the tilt; none for a stone without one.
