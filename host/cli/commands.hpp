@@ -39,6 +39,7 @@ void AddVerticesCommand(CLI::App& app);  // 45
 void AddMeasureCommand(CLI::App& app);   // 50
 void AddExportCommand(CLI::App& app);    // 60
 void AddSweepCommand(CLI::App& app);     // 70
+void AddOptimizeCommand(CLI::App& app);  // 75, where NLopt is found
 void AddConformCommand(CLI::App& app);   // 80
 
 }  // namespace cutting::host::cli
