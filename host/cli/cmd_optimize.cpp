@@ -101,7 +101,7 @@ void PrintReport(const OptimizeReport& report, const std::string& headline) {
     const std::string over = report.searchSettings.light ? fmt::format(" over {} tilts", report.searchSettings.tilts.size()) : "";
     fmt::print("{} {}{}: {} -> {}\n", merit.direction == Direction::Maximize ? "Maximised" : "Minimised", what, over,
                Figure(report.meritBefore, unit, 3), Figure(report.meritAfter, unit, 3));
-    if (report.startMoved) fmt::print("  (searched from the nearest set the plug-in accepts)\n");
+    if (report.startMoved) fmt::print("  (the search began at the nearest set within the bounds that the plug-in accepts)\n");
 
     TextTable parameters({"parameter", "before", "after", "searched within"});
     for (std::size_t i = 0; i < report.varied.size(); ++i) {

@@ -81,8 +81,8 @@ OptimizeReport RunOptimize(const Stone& start, const OptimizeRequest& request, c
             return report;
         }
         from = *nearest;
-        report.startMoved = true;
     }
+    report.startMoved = from != report.before;
 
     SearchProblem problem{&start, report.varied, from, report.merit, report.constraints};
     SearchSettings settings;

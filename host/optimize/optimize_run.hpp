@@ -50,7 +50,7 @@ struct OptimizeReport {
     std::vector<double> before;           // varied values of the start, the plug-in's unit
     std::vector<double> after;            // of the result, as the --set line gives them
     bool startAccepted = true;
-    bool startMoved = false;              // the search began at the nearest accepted set instead
+    bool startMoved = false;              // the search began elsewhere: the nearest accepted set within the bounds
     Evaluation beforeEvaluation;          // at the confirming size
     Evaluation afterEvaluation;
     double meritBefore = 0.0;             // NaN for a rejected start
