@@ -87,13 +87,18 @@ std::vector<std::pair<std::string, std::string>> Lines(const OptimizeReport& rep
     std::vector<std::pair<std::string, std::string>> lines;
     const Evaluation& evaluation = after ? report.afterEvaluation : report.beforeEvaluation;
     lines.emplace_back(report.merit.name + " (merit)", Value(after ? report.meritAfter : report.meritBefore,
-                                                             report.merit.name == "brightness" ? "%" : FigureCatalogue()[report.merit.figures.front()].unit));
+                                                             FigureCatalogue()[report.merit.figures.front()].unit));
     const std::vector<double>& values = after ? report.after : report.before;
+    lines.emplace_back("parameters", "");
     for (std::size_t i = 0; i < report.varied.size() && i < values.size(); ++i) {
         const ParameterInfo& p = report.varied[i].parameter;
         lines.emplace_back(Key(p), FormatInUserUnit(values[i], p.unit));
     }
     const auto catalogue = FigureCatalogue();
+    lines.emplace_back(report.searchSettings.tilts.size() > 1
+                           ? fmt::format("figures (light: mean of {} tilts)", report.searchSettings.tilts.size())
+                           : std::string("figures"),
+                       "");
     for (std::string_view name : kShownFigures) {
         const std::size_t index = FindFigure(name);
         const double value = index < evaluation.figures.size() ? evaluation.figures[index] : std::numeric_limits<double>::quiet_NaN();
@@ -166,6 +171,11 @@ std::string DrawReportSvg(const OptimizeReport& report, const std::string& title
         }
         for (std::size_t i = 0; i < lines.size(); ++i) {
             const int y = textTop + static_cast<int>(i) * kLine;
+            if (lines[i].second.empty()) {
+                svg += fmt::format("<text x=\"{}\" y=\"{}\" font-weight=\"bold\" fill=\"#555555\">{}</text>\n", x, y,
+                                   EscapeXml(lines[i].first));
+                continue;
+            }
             svg += fmt::format("<text x=\"{}\" y=\"{}\">{}</text><text x=\"{}\" y=\"{}\" text-anchor=\"end\">{}</text>\n",
                                x, y, EscapeXml(lines[i].first), x + kPicture, y, EscapeXml(lines[i].second));
         }
