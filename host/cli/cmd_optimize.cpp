@@ -79,7 +79,7 @@ std::string Figure(double value, std::string_view unit, int decimals = 2) {
 
 std::string MeritUnit(const Merit& merit) { return std::string(FigureCatalogue()[merit.figures.front()].unit); }
 
-void DrawProgress(const SearchProgress& p) {
+void DrawProgress(const SearchProgress& p, std::string_view unit) {
     constexpr int kWidth = 24;
     const double fraction = std::clamp(p.fractionDone, 0.0, 1.0);
     const int filled = static_cast<int>(fraction * kWidth);
@@ -89,7 +89,7 @@ void DrawProgress(const SearchProgress& p) {
     }
     fmt::print(stderr, "\r[{}{}] {} evaluations  best {}{}\033[K", std::string(static_cast<std::size_t>(filled), '#'),
                std::string(static_cast<std::size_t>(kWidth - filled), '.'), p.evaluations,
-               p.bestMerit ? fmt::format("{:.3f}", *p.bestMerit) : std::string("-"), left);
+               p.bestMerit ? fmt::format("{:.3f}{}{}", *p.bestMerit, unit.empty() ? "" : " ", unit) : std::string("-"), left);
     std::fflush(stderr);
 }
 
@@ -182,7 +182,9 @@ void RunOptimizeCommand(const OptimizeOptions& options) {
     request.density = material.density;
 
     const bool showProgress = !options.quiet && StderrIsTerminal();
-    const OptimizeReport report = RunOptimize(stone, request, showProgress ? SearchProgressFn(DrawProgress) : SearchProgressFn());
+    const std::string unit = MeritUnit(ChooseMerit(options.maximize, options.minimize));
+    const SearchProgressFn progress = [&unit](const SearchProgress& p) { DrawProgress(p, unit); };
+    const OptimizeReport report = RunOptimize(stone, request, showProgress ? progress : SearchProgressFn());
     if (showProgress) fmt::print(stderr, "\r\033[K");
 
     if (report.outcome == OptimizeOutcome::RejectedStart) {
@@ -213,6 +215,10 @@ void RunOptimizeCommand(const OptimizeOptions& options) {
     } else {
         PrintReport(report, CuttingHeadline(stone.GetPlugin(), stone.GetCutting()));
         if (!options.output.empty()) fmt::print("Wrote {}\n", options.output);
+    }
+    if (report.outcome == OptimizeOutcome::Found && !Violations(report).empty()) {
+        fmt::print(stderr, "cutting-host: note: at {} px the result misses a constraint the search met at {} px: {}\n",
+                   report.confirmSettings.size, report.searchSettings.size, Violations(report));
     }
     if (report.outcome == OptimizeOutcome::Infeasible) {
         fmt::print(stderr, "cutting-host: the constraints cannot all be met; the least violating set found: {} ({})\n",

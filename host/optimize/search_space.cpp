@@ -104,9 +104,10 @@ void FindBounds(const Stone& start, std::vector<VariedParameter>& varied) {
         if (v.boundsTyped) continue;
         const ParameterId id = v.parameter.id;
         const double current = start.Get(id).value_or(0.0);
-        const auto [from, to] = NaturalRange(v.parameter, current);
+        const std::pair<double, double> range = NaturalRange(v.parameter, current);
+        const double from = range.first, to = range.second;
         int firstAccepted = -1, lastAccepted = -1;
-        const auto sample = [&, from = from, to = to](int i) { return from + (to - from) * i / kSamples; };
+        const auto sample = [&](int i) { return from + (to - from) * i / kSamples; };
         for (int i = 0; i <= kSamples; ++i) {
             stone = start;
             if (!Accepts(stone, id, sample(i))) continue;
