@@ -41,6 +41,7 @@ void AddOpticsCommand(CLI::App& app);    // 55
 void AddRenderCommand(CLI::App& app);    // 57
 void AddExportCommand(CLI::App& app);    // 60
 void AddSweepCommand(CLI::App& app);     // 70
+void AddOptimizeCommand(CLI::App& app);  // 75, where NLopt is found
 void AddConformCommand(CLI::App& app);   // 80
 void AddServeCommand(CLI::App& app);     // 90, where the server is built
 

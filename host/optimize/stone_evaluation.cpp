@@ -1,0 +1,103 @@
+#include "stone_evaluation.hpp"
+
+#include "core/errors.hpp"
+#include "evaluate/stone_solid.hpp"
+#include "figure_catalogue.hpp"
+#include "optics/light_trace.hpp"
+#include "solid/proportions.hpp"
+
+#include <fmt/format.h>
+
+#include <charconv>
+#include <cmath>
+#include <exception>
+#include <limits>
+#include <optional>
+#include <string>
+
+namespace cutting::host::optimize {
+
+namespace {
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+double ParseDegrees(std::string_view whole, std::string_view text) {
+    if (text.ends_with("deg")) text.remove_suffix(3);
+    double value = 0.0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc{} || end != text.data() + text.size() || !std::isfinite(value)) {
+        throw InputError(fmt::format("tilts '{}': '{}' is not a number of degrees", whole, text));
+    }
+    return value;
+}
+
+}  // namespace
+
+std::vector<optics::Tilt> TiltSeries(double limitDeg, double stepDeg) {
+    if (!(limitDeg >= 0.0 && limitDeg <= 80.0)) {
+        throw InputError(fmt::format("the tilt limit {} deg is not from 0 to 80", limitDeg));
+    }
+    std::vector<optics::Tilt> tilts{optics::Tilt{0.0, optics::TiltAxis::X}};
+    if (limitDeg == 0.0) return tilts;
+    if (!(stepDeg > 0.0)) throw InputError(fmt::format("the tilt step {} deg is not positive", stepDeg));
+    const int steps = static_cast<int>(std::floor(limitDeg / stepDeg + 1e-9));
+    if (steps > 40) throw InputError(fmt::format("{} tilts on each side are too many; take a larger step", steps));
+    for (optics::TiltAxis axis : {optics::TiltAxis::X, optics::TiltAxis::Y}) {
+        for (int i = -steps; i <= steps; ++i) {
+            if (i != 0) tilts.push_back({i * stepDeg, axis});
+        }
+    }
+    return tilts;
+}
+
+std::vector<optics::Tilt> ParseTiltSeries(std::string_view text) {
+    const std::size_t colon = text.find(':');
+    if (colon == std::string_view::npos) return TiltSeries(ParseDegrees(text, text), 1.0);
+    return TiltSeries(ParseDegrees(text, text.substr(0, colon)), ParseDegrees(text, text.substr(colon + 1)));
+}
+
+Evaluation EvaluateStone(Stone& stone, const EvaluationSettings& settings) {
+    const auto catalogue = FigureCatalogue();
+    Evaluation evaluation;
+    evaluation.figures.assign(catalogue.size(), kNaN);
+    if (!stone.IsCorrect()) return evaluation;
+    try {
+        const solid::Solid solid = BuildStoneSolid(stone);
+        const solid::Proportions measures = solid::MeasureProportions(solid, settings.density);
+        for (std::size_t i = 0; i < catalogue.size(); ++i) {
+            if (catalogue[i].fromMeasures) evaluation.figures[i] = catalogue[i].fromMeasures(measures).value_or(kNaN);
+        }
+        if (settings.light) {
+            std::vector<double> sums(catalogue.size(), 0.0);
+            std::vector<int> counts(catalogue.size(), 0);
+            optics::LightRequest request;
+            request.index = settings.index;
+            request.size = settings.size;
+            request.headHalfAngleDeg = settings.headHalfAngleDeg;
+            request.threads = settings.threads;
+            request.fire = settings.fire;
+            for (const optics::Tilt& tilt : settings.tilts) {
+                request.tilt = tilt;
+                const optics::LightFigures figures = optics::TraceLight(solid, request).figures;
+                for (std::size_t i = 0; i < catalogue.size(); ++i) {
+                    if (!catalogue[i].fromLight) continue;
+                    if (const auto value = catalogue[i].fromLight(figures)) {
+                        sums[i] += *value;
+                        ++counts[i];
+                    }
+                }
+            }
+            const int tilts = static_cast<int>(settings.tilts.size());
+            for (std::size_t i = 0; i < catalogue.size(); ++i) {
+                if (counts[i] == tilts && tilts > 0) evaluation.figures[i] = sums[i] / tilts;
+            }
+        }
+    } catch (const std::exception&) {
+        // A solid the workbench cannot build or trace counts as rejected.
+        return evaluation;
+    }
+    evaluation.accepted = true;
+    return evaluation;
+}
+
+}  // namespace cutting::host::optimize
