@@ -5,30 +5,10 @@
 #include "export/svg_text.hpp"
 #include "figure_catalogue.hpp"
 #include "optics/light_trace.hpp"
+#include "render/face_up_views.hpp"
+#include "render/png_file.hpp"
 
 #include <fmt/format.h>
-
-#define STB_IMAGE_WRITE_STATIC
-#define STB_IMAGE_WRITE_IMPLEMENTATION
-#if defined(__clang__)
-#pragma clang diagnostic push
-#pragma clang diagnostic ignored "-Weverything"
-#elif defined(__GNUC__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wall"
-#pragma GCC diagnostic ignored "-Wextra"
-#pragma GCC diagnostic ignored "-Wconversion"
-#pragma GCC diagnostic ignored "-Wsign-conversion"
-#pragma GCC diagnostic ignored "-Wdouble-promotion"
-#pragma GCC diagnostic ignored "-Wunused-function"
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-#endif
-#include <stb_image_write.h>
-#if defined(__clang__)
-#pragma clang diagnostic pop
-#elif defined(__GNUC__)
-#pragma GCC diagnostic pop
-#endif
 
 #include <algorithm>
 #include <cmath>
@@ -47,14 +27,14 @@ constexpr int kColumn = 380;   // px, each side
 constexpr int kMargin = 20;
 constexpr int kLine = 17;
 
-std::string Base64(const std::vector<unsigned char>& bytes) {
+std::string Base64(std::string_view bytes) {
     static constexpr char kDigits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
     std::string out;
     out.reserve((bytes.size() + 2) / 3 * 4);
     for (std::size_t i = 0; i < bytes.size(); i += 3) {
-        const std::uint32_t a = bytes[i];
-        const std::uint32_t b = i + 1 < bytes.size() ? bytes[i + 1] : 0u;
-        const std::uint32_t c = i + 2 < bytes.size() ? bytes[i + 2] : 0u;
+        const std::uint32_t a = static_cast<unsigned char>(bytes[i]);
+        const std::uint32_t b = i + 1 < bytes.size() ? static_cast<unsigned char>(bytes[i + 1]) : 0u;
+        const std::uint32_t c = i + 2 < bytes.size() ? static_cast<unsigned char>(bytes[i + 2]) : 0u;
         const std::uint32_t triple = (a << 16) | (b << 8) | c;
         out += kDigits[(triple >> 18) & 63];
         out += kDigits[(triple >> 12) & 63];
@@ -62,12 +42,6 @@ std::string Base64(const std::vector<unsigned char>& bytes) {
         out += i + 2 < bytes.size() ? kDigits[triple & 63] : '=';
     }
     return out;
-}
-
-void AppendBytes(void* context, void* data, int size) {
-    auto* out = static_cast<std::vector<unsigned char>*>(context);
-    const auto* bytes = static_cast<const unsigned char*>(data);
-    out->insert(out->end(), bytes, bytes + size);
 }
 
 std::string Value(double value, std::string_view unit) {
@@ -127,15 +101,11 @@ std::optional<optics::FaceUpImage> FaceUpView(const Stone& base, const std::vect
     }
 }
 
-std::string GreyPngDataUri(const optics::FaceUpImage& image) {
-    std::vector<unsigned char> pixels(static_cast<std::size_t>(image.size) * static_cast<std::size_t>(image.size) * 2);
-    for (std::size_t i = 0; i < image.pixels.size(); ++i) {
-        const optics::PixelLight& p = image.pixels[i];
-        pixels[2 * i] = static_cast<unsigned char>(std::lround(255.0 * std::clamp(p.iso, 0.0, 1.0)));
-        pixels[2 * i + 1] = p.inside ? 255 : 0;
-    }
-    std::vector<unsigned char> png;
-    stbi_write_png_to_func(&AppendBytes, &png, image.size, image.size, 2, pixels.data(), image.size * 2);
+// The light view the render command draws, as a PNG data URI.
+std::string LightViewDataUri(const optics::FaceUpImage& image) {
+    optics::LightResult light;
+    light.dome = image;
+    const std::string png = render::EncodePng(render::RenderView(light, render::View::Light, optics::SkyModel::Iso));
     return "data:image/png;base64," + Base64(png);
 }
 
@@ -164,7 +134,7 @@ std::string DrawReportSvg(const OptimizeReport& report, const std::string& title
                            kPicture);
         if (view) {
             svg += fmt::format("<image x=\"{}\" y=\"{}\" width=\"{}\" height=\"{}\" href=\"{}\"/>\n", x, top, kPicture,
-                               kPicture, GreyPngDataUri(*view));
+                               kPicture, LightViewDataUri(*view));
         } else {
             svg += fmt::format("<text x=\"{}\" y=\"{}\" fill=\"#ffffff\">rejected by the plug-in</text>\n", x + 20,
                                top + kPicture / 2);
