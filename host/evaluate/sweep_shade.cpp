@@ -6,7 +6,8 @@
 
 namespace cutting::host {
 
-std::optional<SweepShade> ChooseSweepShade(const std::optional<std::string>& name, double density) {
+std::optional<SweepShade> ChooseSweepShade(const std::optional<std::string>& name, double density,
+                                           std::string_view option) {
     if (!name) return std::nullopt;
     if (*name == "carats") {
         return SweepShade{"carats", "ct", [](const solid::Proportions& p) { return p.carats; }, density};
@@ -15,7 +16,7 @@ std::optional<SweepShade> ChooseSweepShade(const std::optional<std::string>& nam
         return SweepShade{"total depth", "% of width", [](const solid::Proportions& p) { return p.totalDepthPct; },
                           density};
     }
-    throw InputError(fmt::format("unknown shade '{}': use carats or depth-pct", *name));
+    throw InputError(fmt::format("unknown {} '{}': use carats or depth-pct", option, *name));
 }
 
 }  // namespace cutting::host
