@@ -54,7 +54,7 @@ void AddSweepRoutes(Router& router, const PluginShelf& shelf) {
         const exporter::SweepMap map = RunSweep(base, x, y, shade, threads);
         exchange.timing.Mark("sweep");
         if (format == "svg") {
-            exchange.response.set_content(exporter::DrawSweepSvg(map), "image/svg+xml");
+            exchange.response.set_content(exporter::DrawSweepSvg(map), "image/svg+xml; charset=utf-8");
         } else {
             exchange.response.set_content(exporter::WriteSweepCsv(map), "text/csv");
         }

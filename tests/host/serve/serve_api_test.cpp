@@ -183,7 +183,7 @@ TEST_F(ServeApi, ExportsEveryFormatAsADownload) {
     };
     const std::vector<Case> cases{
         {"obj", "model/obj", ""}, {"stl", "model/stl", ""}, {"ply", "application/x-ply", "ply\n"},
-        {"glb", "model/gltf-binary", "glTF"}, {"svg", "image/svg+xml", ""},
+        {"glb", "model/gltf-binary", "glTF"}, {"svg", "image/svg+xml; charset=utf-8", ""},
     };
     for (const Case& c : cases) {
         auto result = Client().Post("/api/export", json{{"plugin", "Tavolet"}, {"format", c.format}}.dump(),
