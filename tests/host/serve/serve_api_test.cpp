@@ -16,6 +16,7 @@
 #include <memory>
 #include <numbers>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -338,7 +339,7 @@ TEST_F(ServeApi, EightClientsAtOnceAreEachAnsweredCorrectly) {
 }
 
 // The listening socket is bound to 127.0.0.1 only: the kernel lists it so,
-// and another loopback address is refused.
+// another loopback address is refused, and so is a second server on its port.
 TEST_F(ServeApi, ListensOnTheLoopbackAddressOnly) {
     std::ifstream table("/proc/net/tcp");
     ASSERT_TRUE(table) << "/proc/net/tcp";
@@ -354,6 +355,9 @@ TEST_F(ServeApi, ListensOnTheLoopbackAddressOnly) {
         EXPECT_EQ(local.substr(0, local.find(':')), "0100007F") << "127.0.0.1 in the kernel's byte order";
     }
     EXPECT_TRUE(listed);
+
+    serve::WorkbenchServer second(serve::ServerSettings{});
+    EXPECT_THROW(second.Bind("127.0.0.1", port_), std::runtime_error) << "a second server on the same port";
 
     httplib::Client other("127.0.0.2", port_);
     other.set_connection_timeout(2, 0);
