@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cmath>
 #include <fstream>
+#include <limits>
 #include <memory>
 #include <numbers>
 #include <sstream>
@@ -71,7 +72,7 @@ protected:
             if (parameter["key"] == key) return parameter["value"].get<double>();
         }
         ADD_FAILURE() << "no parameter " << key;
-        return NAN;
+        return std::numeric_limits<double>::quiet_NaN();
     }
 
     static inline std::unique_ptr<serve::WorkbenchServer> server_;
