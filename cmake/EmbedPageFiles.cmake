@@ -15,7 +15,9 @@ foreach(entry IN LISTS ENTRIES)
   elseif(extension STREQUAL ".css")
     set(content_type "text/css; charset=utf-8")
   elseif(extension STREQUAL ".js")
-    set(content_type "text/javascript; charset=utf-8")
+    # Not text/javascript: the HTTP library would compress the bundle with
+    # brotli on every load, which takes seconds.
+    set(content_type "application/javascript; charset=utf-8")
   elseif(extension STREQUAL ".svg")
     set(content_type "image/svg+xml")
   elseif(extension STREQUAL ".png")

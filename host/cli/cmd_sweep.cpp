@@ -77,7 +77,7 @@ void RunSweepCommand(const SweepOptions& options) {
     // Everything the user typed is checked before the plug-in is asked anything.
     const MapFormat format = MapFormatFor(options.output);
     const MaterialChoice material = ChooseMaterial(options.material, options.density);
-    const std::optional<SweepShade> shade = ChooseSweepShade(options.shade, material, options.opticsSize);
+    const std::optional<SweepShade> shade = ChooseSweepShade(options.shade, material, "--shade", options.opticsSize);
     const Stone base = OpenStone(options.stone);
     const SweepAxis x = ParseSweepAxis(base.GetCutting(), options.x);
     const SweepAxis y = ParseSweepAxis(base.GetCutting(), options.y);

@@ -36,7 +36,7 @@ std::string SweepShadeNames() {
 }
 
 std::optional<SweepShade> ChooseSweepShade(const std::optional<std::string>& name, const MaterialChoice& material,
-                                           int opticsSize) {
+                                           std::string_view option, int opticsSize) {
     if (!name) return std::nullopt;
     const double density = material.density;
     if (*name == "carats") {
@@ -68,7 +68,7 @@ std::optional<SweepShade> ChooseSweepShade(const std::optional<std::string>& nam
                               return read(optics::TraceLight(s, request).figures);
                           }};
     }
-    throw InputError(fmt::format("unknown --shade '{}': use {}", *name, SweepShadeNames()));
+    throw InputError(fmt::format("unknown {} '{}': use {}", option, *name, SweepShadeNames()));
 }
 
 }  // namespace cutting::host

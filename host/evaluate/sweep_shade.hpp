@@ -6,6 +6,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace cutting::host {
 
@@ -16,10 +17,11 @@ inline constexpr int kDefaultSweepOpticsSize = 64;
 // width); or a light figure of the untilted stone, traced at `opticsSize`
 // pixels on one thread (the sweep spreads its cells over the cores): "iso",
 // "cos", "sc2" (brightness %), "bow-tie" (points) or "leakage" (%).
-// nullopt for no name. Throws InputError for any other name, a size
-// outside 16...4096, or a light figure for a material without an index.
+// nullopt for no name. Throws InputError for any other name (calling the
+// choice `option`, "--shade"), a size outside 16...4096, or a light figure
+// for a material without an index.
 std::optional<SweepShade> ChooseSweepShade(const std::optional<std::string>& name, const MaterialChoice& material,
-                                           int opticsSize = kDefaultSweepOpticsSize);
+                                           std::string_view option, int opticsSize = kDefaultSweepOpticsSize);
 
 // "carats, depth-pct, iso, cos, sc2, bow-tie, leakage" for messages.
 std::string SweepShadeNames();

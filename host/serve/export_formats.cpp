@@ -13,7 +13,7 @@ constexpr std::array kFormats{
     ExportFormat{"stl", "binary STL", "model/stl", exporter::Format::Stl},
     ExportFormat{"ply", "PLY", "application/x-ply", exporter::Format::Ply},
     ExportFormat{"glb", "glTF binary", "model/gltf-binary", exporter::Format::Glb},
-    ExportFormat{"svg", "SVG drawing", "image/svg+xml", exporter::Format::Svg},
+    ExportFormat{"svg", "SVG drawing", "image/svg+xml; charset=utf-8", exporter::Format::Svg},
 };
 }  // namespace
 

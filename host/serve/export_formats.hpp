@@ -12,7 +12,7 @@ namespace cutting::host::serve {
 struct ExportFormat {
     std::string_view extension;    // "obj", also the format's name in requests
     std::string_view name;         // "Wavefront OBJ"
-    std::string_view contentType;  // "model/obj"
+    std::string_view contentType;  // "model/obj"; spelt so that the answer is sent uncompressed (see router.hpp)
     exporter::Format format;
 };
 

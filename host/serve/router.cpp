@@ -11,11 +11,11 @@ namespace cutting::host::serve {
 
 void SetError(httplib::Response& response, int status, const std::string& message) {
     response.status = status;
-    response.set_content(nlohmann::json{{"error", message}, {"status", status}}.dump() + "\n", "application/json");
+    response.set_content(nlohmann::json{{"error", message}, {"status", status}}.dump() + "\n", kJsonContentType);
 }
 
 void SetJson(httplib::Response& response, const std::string& json) {
-    response.set_content(json, "application/json");
+    response.set_content(json, kJsonContentType);
 }
 
 void Router::Add(std::string method, const std::string& pattern, RouteHandler handler) {

@@ -41,6 +41,11 @@ private:
     std::vector<Route> routes_;
 };
 
+// The content type of every JSON answer. With the charset spelt out, the
+// HTTP library leaves the answer uncompressed: its brotli costs tens of
+// milliseconds per answer, far more than the answer takes to compute.
+inline constexpr const char* kJsonContentType = "application/json; charset=utf-8";
+
 // Sets the JSON error body and status.
 void SetError(httplib::Response& response, int status, const std::string& message);
 

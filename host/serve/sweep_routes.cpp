@@ -44,7 +44,7 @@ void AddSweepRoutes(Router& router, const PluginShelf& shelf) {
         const std::string format = OptionalString(body, "format").value_or("svg");
         if (format != "svg" && format != "csv") throw ApiError(kBadRequest, "unknown format '" + format + "': use svg or csv");
         const MaterialChoice material = DesignMaterial(design);
-        const std::optional<SweepShade> shade = ChooseSweepShade(OptionalString(body, "shade"), material);
+        const std::optional<SweepShade> shade = ChooseSweepShade(OptionalString(body, "shade"), material, "shade");
         const Stone base = OpenDesign(shelf, design);
         const SweepAxis x = ReadAxis(body, "x", base.GetCutting());
         const SweepAxis y = ReadAxis(body, "y", base.GetCutting());
@@ -54,7 +54,7 @@ void AddSweepRoutes(Router& router, const PluginShelf& shelf) {
         const exporter::SweepMap map = RunSweep(base, x, y, shade, threads);
         exchange.timing.Mark("sweep");
         if (format == "svg") {
-            exchange.response.set_content(exporter::DrawSweepSvg(map), "image/svg+xml");
+            exchange.response.set_content(exporter::DrawSweepSvg(map), "image/svg+xml; charset=utf-8");
         } else {
             exchange.response.set_content(exporter::WriteSweepCsv(map), "text/csv");
         }

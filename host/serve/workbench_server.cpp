@@ -5,6 +5,8 @@
 
 #include <stdexcept>
 
+#include <sys/socket.h>
+
 namespace cutting::host::serve {
 
 WorkbenchServer::WorkbenchServer(const ServerSettings& settings) : shelf_(settings.pluginFolders) {
@@ -20,6 +22,12 @@ WorkbenchServer::WorkbenchServer(const ServerSettings& settings) : shelf_(settin
     // Answers go out at once: without this, a small answer can wait for the
     // client's delayed acknowledgement (tens of milliseconds per edit).
     http_.set_tcp_nodelay(true);
+    // A port in use is refused. (The library's default, SO_REUSEPORT, would
+    // let a second server listen on the same port and share its requests.)
+    http_.set_socket_options([](int socket) {
+        int yes = 1;
+        setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    });
     const auto dispatch = [this](const httplib::Request& request, httplib::Response& response) {
         router_.Dispatch(request, response);
     };

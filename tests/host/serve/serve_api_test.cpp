@@ -13,9 +13,11 @@
 #include <cstdio>
 #include <cmath>
 #include <fstream>
+#include <limits>
 #include <memory>
 #include <numbers>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -70,7 +72,7 @@ protected:
             if (parameter["key"] == key) return parameter["value"].get<double>();
         }
         ADD_FAILURE() << "no parameter " << key;
-        return NAN;
+        return std::numeric_limits<double>::quiet_NaN();
     }
 
     static inline std::unique_ptr<serve::WorkbenchServer> server_;
@@ -183,7 +185,7 @@ TEST_F(ServeApi, ExportsEveryFormatAsADownload) {
     };
     const std::vector<Case> cases{
         {"obj", "model/obj", ""}, {"stl", "model/stl", ""}, {"ply", "application/x-ply", "ply\n"},
-        {"glb", "model/gltf-binary", "glTF"}, {"svg", "image/svg+xml", ""},
+        {"glb", "model/gltf-binary", "glTF"}, {"svg", "image/svg+xml; charset=utf-8", ""},
     };
     for (const Case& c : cases) {
         auto result = Client().Post("/api/export", json{{"plugin", "Tavolet"}, {"format", c.format}}.dump(),
@@ -338,7 +340,7 @@ TEST_F(ServeApi, EightClientsAtOnceAreEachAnsweredCorrectly) {
 }
 
 // The listening socket is bound to 127.0.0.1 only: the kernel lists it so,
-// and another loopback address is refused.
+// another loopback address is refused, and so is a second server on its port.
 TEST_F(ServeApi, ListensOnTheLoopbackAddressOnly) {
     std::ifstream table("/proc/net/tcp");
     ASSERT_TRUE(table) << "/proc/net/tcp";
@@ -354,6 +356,9 @@ TEST_F(ServeApi, ListensOnTheLoopbackAddressOnly) {
         EXPECT_EQ(local.substr(0, local.find(':')), "0100007F") << "127.0.0.1 in the kernel's byte order";
     }
     EXPECT_TRUE(listed);
+
+    serve::WorkbenchServer second(serve::ServerSettings{});
+    EXPECT_THROW(second.Bind("127.0.0.1", port_), std::runtime_error) << "a second server on the same port";
 
     httplib::Client other("127.0.0.2", port_);
     other.set_connection_timeout(2, 0);

@@ -83,12 +83,15 @@ const panels = [
   },
 ];
 
-const stoneRequests = new LatestOnly(async (design, overtaken) => {
+// Asks for the stone of a design; `resetFields` sets every field to the
+// answer, the focused one too (after undo and redo).
+const stoneRequests = new LatestOnly(async ({ design, resetFields }, overtaken) => {
   const started = performance.now();
   try {
     const response = await postJson('/api/stone', designBody(design));
     const stone = await response.json();
     if (overtaken()) return;  // a newer design is waiting; show that one
+    if (resetFields) panel.reset(stone.parameters);
     for (const p of panels) p.show(stone);
     setStatus(notice);
     notice = '';
@@ -102,44 +105,35 @@ const stoneRequests = new LatestOnly(async (design, overtaken) => {
     // An edit the server cannot take is dropped: back to the design before it.
     if (design === history.current && history.canUndo()) {
       history.dropCurrent();
+      notice = error.message;  // still shown when the design before it is back
       updateHistoryButtons();
       const back = history.current;
       requestedSearch = designToSearch(back);
       window.history.replaceState(null, '', requestedSearch);
-      stoneRequests.request(back);
+      stoneRequests.request({ design: back, resetFields: true });
     } else if (design === history.current && design.edits.length > 0) {
       // A link whose edits cannot be read: open the cutting's defaults, and say why.
       notice = `${error.message} (opened with the defaults)`;
       history = new DesignHistory({ ...design, edits: [] });
-      showDesign(history.current);
+      showDesign(history.current, true);
     }
   }
 });
 
-function showDesign(design) {
+function showDesign(design, resetFields = false) {
   requestedSearch = designToSearch(design);
   window.history.replaceState(null, '', requestedSearch);
   updateHistoryButtons();
-  stoneRequests.request(design);
+  stoneRequests.request({ design, resetFields });
 }
 
+// After undo and redo every field follows the design, the focused one too.
 function undo() {
-  if (!history.canUndo()) return;
-  showDesignAndReset(history.undo());
+  if (history.canUndo()) showDesign(history.undo(), true);
 }
 
 function redo() {
-  if (!history.canRedo()) return;
-  showDesignAndReset(history.redo());
-}
-
-// After undo or redo every field follows the design, the focused one too.
-async function showDesignAndReset(design) {
-  showDesign(design);
-  try {
-    const stone = await (await postJson('/api/stone', designBody(design))).json();
-    if (design === history.current) panel.reset(stone.parameters);
-  } catch (_) { /* shown by the request above */ }
+  if (history.canRedo()) showDesign(history.redo(), true);
 }
 
 function fillSelect(select, options, chosen) {
