@@ -10,6 +10,7 @@
 #include "optics/tilt_series.hpp"
 #include "solid/face_table.hpp"
 #include "stone_solid_source.hpp"
+#include "terminal_progress.hpp"
 #include "text_table.hpp"
 
 #include <fmt/format.h>
@@ -50,7 +51,9 @@ void RunOptics(const OpticsOptions& options) {
     optics::LightRequest request = plan.request;
     double index = 0.0;
     bool convex = true;
+    const bool showProgress = plan.tilts.size() > 1 && StderrIsTerminal();
     for (const optics::Tilt& tilt : plan.tilts) {
+        if (showProgress) DrawProgressBar(rows.size(), plan.tilts.size());
         request.tilt = tilt;
         try {
             const optics::LightResult result = optics::TraceLight(stone.solid, request);
@@ -61,6 +64,7 @@ void RunOptics(const OpticsOptions& options) {
             throw InputError(stone.name + ": " + error.what());
         }
     }
+    if (showProgress) DrawProgressBar(rows.size(), plan.tilts.size());
     const optics::LightFigures mean = optics::MeanFigures(rows);
     const double wavelengthNm = request.wavelengthUm * 1000.0;
 

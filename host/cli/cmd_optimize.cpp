@@ -15,6 +15,7 @@
 #include "optimize/report_json.hpp"
 #include "optimize/report_svg.hpp"
 #include "stone_options.hpp"
+#include "terminal_progress.hpp"
 #include "text_table.hpp"
 
 #include <fmt/format.h>
@@ -30,11 +31,6 @@
 #include <string>
 #include <thread>
 
-#ifdef _WIN32
-#include <io.h>
-#else
-#include <unistd.h>
-#endif
 
 namespace cutting::host::cli {
 
@@ -61,14 +57,6 @@ struct OptimizeOptions {
     bool force = false;
     bool json = false;
 };
-
-bool StderrIsTerminal() {
-#ifdef _WIN32
-    return _isatty(_fileno(stderr)) != 0;
-#else
-    return isatty(fileno(stderr)) != 0;
-#endif
-}
 
 std::string Key(const ParameterInfo& p) { return p.shortName.empty() ? std::to_string(p.id) : p.shortName; }
 

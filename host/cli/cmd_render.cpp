@@ -13,6 +13,7 @@
 #include "render/png_file.hpp"
 #include "solid/face_table.hpp"
 #include "stone_solid_source.hpp"
+#include "terminal_progress.hpp"
 
 #include <fmt/format.h>
 
@@ -79,7 +80,9 @@ void RunRender(const RenderOptions& options) {
     std::vector<render::Tile> tiles;
     std::vector<optics::LightFigures> figures;
     double index = 0.0;
+    const bool showProgress = plan.tilts.size() > 1 && StderrIsTerminal();
     for (const optics::Tilt& tilt : plan.tilts) {
+        if (showProgress) DrawProgressBar(tiles.size(), plan.tilts.size());
         request.tilt = tilt;
         try {
             const optics::LightResult light = optics::TraceLight(stone.solid, request);
@@ -90,6 +93,7 @@ void RunRender(const RenderOptions& options) {
             throw InputError(stone.name + ": " + error.what());
         }
     }
+    if (showProgress) DrawProgressBar(tiles.size(), plan.tilts.size());
     std::vector<std::string> lines{fmt::format("{}  -  {}, n = {:.4f}", stone.name, plan.material.name, index),
                                    Legend(*view, sky)};
     render::RgbImage picture;

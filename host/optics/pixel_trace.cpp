@@ -56,26 +56,38 @@ constexpr int kWalkSteps = 6;
 // A facet whose plane the ray heads out of and meets inside the facet's
 // polygon is the exit, since the stone is convex. Fails (facet −1) when the
 // walk meets a facet the ray does not head out of, or runs out of steps.
+// Where q, a point on the facet's plane, lies against the facet: inside
+// by the stone's margin, or beyond one or more of its edges, giving the
+// facet across the edge it is furthest beyond (−1 for an edge that borders
+// no facet, which ends the walk).
+struct EdgeStep {
+    std::int32_t next = -1;
+    bool beyond = false;
+};
+
+EdgeStep StepAcross(const OpticalStone& stone, const Facet& f, Vec3 q) {
+    const EdgePlane* edges = stone.edges.data() + f.firstEdge;
+    EdgeStep step;
+    double worst = 0.0;
+    for (std::uint32_t e = 0; e < f.edgeCount; ++e) {
+        const double beyond = edges[e].offset + stone.edgeMargin - Dot(edges[e].normal, q);
+        if (!(beyond <= worst)) {
+            worst = beyond;
+            step = {edges[e].across, true};
+        }
+    }
+    return step;
+}
+
 PlaneHit WalkToExit(const OpticalStone& stone, Vec3 p, Vec3 d, std::int32_t facet) {
     for (int step = 0; step < kWalkSteps && facet >= 0; ++step) {
         const Facet& f = stone.facets[static_cast<std::size_t>(facet)];
         const double den = Dot(f.normal, d);
         if (!(den > 0.0)) return {};
         const double t = (f.offset - Dot(f.normal, p)) / den;
-        const Vec3 q = p + t * d;
-        const EdgePlane* edges = stone.edges.data() + f.firstEdge;
-        double worst = 0.0;
-        std::int32_t next = -1;
-        for (std::uint32_t e = 0; e < f.edgeCount; ++e) {
-            const double beyond = edges[e].offset + stone.edgeMargin - Dot(edges[e].normal, q);
-            if (!(beyond <= worst)) {
-                worst = beyond;
-                next = edges[e].across;
-                if (next < 0) return {};
-            }
-        }
-        if (worst == 0.0 && next < 0) return {facet, t};
-        facet = next;
+        const EdgeStep across = StepAcross(stone, f, p + t * d);
+        if (!across.beyond) return {facet, t};
+        facet = across.next;
     }
     return {};
 }
@@ -87,20 +99,9 @@ Entry WalkToEntry(const OpticalStone& stone, double x, double y, std::int32_t fa
         const Facet& f = stone.facets[static_cast<std::size_t>(facet)];
         if (!(f.normal.z > 0.0)) return {};
         const double z = (f.offset - f.normal.x * x - f.normal.y * y) / f.normal.z;
-        const Vec3 q{x, y, z};
-        const EdgePlane* edges = stone.edges.data() + f.firstEdge;
-        double worst = 0.0;
-        std::int32_t next = -1;
-        for (std::uint32_t e = 0; e < f.edgeCount; ++e) {
-            const double beyond = edges[e].offset + stone.edgeMargin - Dot(edges[e].normal, q);
-            if (!(beyond <= worst)) {
-                worst = beyond;
-                next = edges[e].across;
-                if (next < 0) return {};
-            }
-        }
-        if (worst == 0.0 && next < 0) return {facet, z};
-        facet = next;
+        const EdgeStep across = StepAcross(stone, f, {x, y, z});
+        if (!across.beyond) return {facet, z};
+        facet = across.next;
     }
     return {};
 }
