@@ -38,6 +38,7 @@ void AddCheckCommand(CLI::App& app);     // 40
 void AddVerticesCommand(CLI::App& app);  // 45
 void AddMeasureCommand(CLI::App& app);   // 50
 void AddExportCommand(CLI::App& app);    // 60
+void AddDiagramCommand(CLI::App& app);   // 65
 void AddSweepCommand(CLI::App& app);     // 70
 void AddConformCommand(CLI::App& app);   // 80
 
