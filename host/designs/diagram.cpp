@@ -345,9 +345,11 @@ Diagram RenderDiagram(const solid::Solid& s, const FacetAnalysis& analysis, cons
     const double cw = kCharWidth * size;
     const std::size_t totalChars = static_cast<std::size_t>(contentWidth / cw);
     // Columns in characters: name, kind, angle, index, fractional/cheater, cue.
-    const std::size_t cName = 5, cKind = 14, cAngle = 9, cFrac = 21;
+    const std::size_t cName = 5, cKind = 14, cAngle = 9, cFrac = 18;
     const std::size_t rest = totalChars - cName - cKind - cAngle - cFrac - 5;
-    const std::size_t cIndex = rest * 3 / 5;
+    std::size_t longest = 5;
+    for (const Tier& tier : analysis.tiers) longest = std::max(longest, IndexList(tier, analysis.gear).size());
+    const std::size_t cIndex = std::max(rest / 2, std::min(rest - 26, longest));
     const std::size_t cCue = rest - cIndex;
     const std::size_t widths[6] = {cName, cKind, cAngle, cIndex, cFrac, cCue};
     const auto row = [&](const std::array<std::string, 6>& cells, const char* weight) {

@@ -12,6 +12,7 @@ namespace {
 using solid::Vec3;
 
 constexpr double kDegree = std::numbers::pi / 180.0;
+constexpr double kVerticalTolerance = 1e-8;  // of a unit normal's z
 
 enum class Side { Pavilion, Girdle, Crown };
 
@@ -83,8 +84,9 @@ FacetAnalysis AnalyseFacets(const solid::Solid& s, int gear) {
         info.distanceMm = Dot(face.normal, face.centroid);
         const double horizontal = std::hypot(face.normal.x, face.normal.y);
         const double tilt = std::atan2(horizontal, std::fabs(face.normal.z)) / kDegree;
-        // A vertical facet is a girdle facet at +90° whichever way rounding tips it.
-        info.angleDeg = std::fabs(face.normal.z) <= 1e-12 ? 90.0 : face.normal.z < 0.0 ? -tilt : tilt;
+        // A vertical facet is a girdle facet at +90° whichever way rounding
+        // tips it (a design's meets written to 8 decimals tilt it by ~1e-9).
+        info.angleDeg = std::fabs(face.normal.z) <= kVerticalTolerance ? 90.0 : face.normal.z < 0.0 ? -tilt : tilt;
         if (horizontal > 1e-15) {
             double azimuth = std::atan2(face.normal.x, face.normal.y) / kDegree;
             if (azimuth < 0.0) azimuth += 360.0;
