@@ -37,9 +37,9 @@ struct Cutter {
     std::vector<Polygon> faces;
     double tolerance = 0.0;
 
-    void StartCube(double half) {
+    void StartCube(Vec3 centre, double half) {
         for (int i = 0; i < 8; ++i)
-            vertices.push_back({(i & 1) ? half : -half, (i & 2) ? half : -half, (i & 4) ? half : -half});
+            vertices.push_back(centre + Vec3{(i & 1) ? half : -half, (i & 2) ? half : -half, (i & 4) ? half : -half});
         // Corners of each face, listed counterclockwise seen from outside.
         const std::array<std::array<std::uint32_t, 4>, kCubeFaces> loops{{
             {0, 4, 6, 2},  // -x
@@ -223,22 +223,14 @@ Vec3 SettleVertex(Vec3 at, const std::vector<int>& through, std::span<const Plan
 
 }  // namespace
 
-Intersection IntersectHalfspaces(std::span<const Plane> planes) {
-    if (planes.empty()) throw DesignError("no facets: nothing bounds a solid");
-    double scale = 0.0;
-    for (std::size_t i = 0; i < planes.size(); ++i) {
-        const Plane& p = planes[i];
-        const double length = Length(p.normal);
-        if (!std::isfinite(p.distance) || !std::isfinite(length) || std::fabs(length - 1.0) > 1e-9)
-            throw DesignError(fmt::format("facet plane {} is not a finite plane", i + 1));
-        scale = std::max(scale, std::fabs(p.distance));
-    }
-    if (!(scale > 0.0) || !std::isfinite(scale * kCubeFactor))
-        throw DesignError("every facet passes through the centre: the facets bound no volume");
+namespace {
 
+// One pass: cuts the cube of half-edge `half` about `centre` with every
+// plane, clipping with `tolerance`.
+Intersection Intersect(std::span<const Plane> planes, double scale, Vec3 centre, double half, double tolerance) {
     Cutter cutter;
-    cutter.tolerance = kClipTolerance * scale;
-    cutter.StartCube(kCubeFactor * scale);
+    cutter.tolerance = tolerance;
+    cutter.StartCube(centre, half);
     Intersection result;
     std::size_t compactedAt = cutter.vertices.size();
     for (std::size_t i = 0; i < planes.size(); ++i) {
@@ -292,6 +284,35 @@ Intersection IntersectHalfspaces(std::span<const Plane> planes) {
     if (!result.solid.closed)
         throw DesignError("the facets make a solid whose faces do not close (degenerate)");
     return result;
+}
+
+}  // namespace
+
+Intersection IntersectHalfspaces(std::span<const Plane> planes) {
+    if (planes.empty()) throw DesignError("no facets: nothing bounds a solid");
+    double scale = 0.0;
+    for (std::size_t i = 0; i < planes.size(); ++i) {
+        const Plane& p = planes[i];
+        const double length = Length(p.normal);
+        if (!std::isfinite(p.distance) || !std::isfinite(length) || std::fabs(length - 1.0) > 1e-9)
+            throw DesignError(fmt::format("facet plane {} is not a finite plane", i + 1));
+        scale = std::max(scale, std::fabs(p.distance));
+    }
+    if (!(scale > 0.0) || !std::isfinite(scale * kCubeFactor))
+        throw DesignError("every facet passes through the centre: the facets bound no volume");
+
+    Intersection first = Intersect(planes, scale, {}, kCubeFactor * scale, kClipTolerance * scale);
+    // A solid much smaller than the farthest plane is cut again in a cube
+    // about itself, with a tolerance relative to its own size.
+    const solid::Vec3 size = first.solid.bounds.Size();
+    const double extent = std::max({size.x, size.y, size.z});
+    if (!(extent < 0.1 * scale)) return first;
+    const Vec3 centre = 0.5 * (first.solid.bounds.min + first.solid.bounds.max);
+    try {
+        return Intersect(planes, scale, centre, 2.0 * extent, kClipTolerance * std::max(extent, 1e-7 * scale));
+    } catch (const DesignError&) {
+        return first;
+    }
 }
 
 }  // namespace cutting::host::designs

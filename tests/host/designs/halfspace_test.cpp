@@ -62,6 +62,18 @@ TEST(Halfspace, PlanesOutsideOrOnAFaceMakeNoFace) {
     EXPECT_EQ(cut.idlePlanes, (std::vector<int>{6, 7}));
 }
 
+TEST(Halfspace, AFarPlaneDoesNotBlurASmallSolid) {
+    // The clipping tolerance follows the solid's own size, not the farthest plane.
+    auto planes = Box(1e-3, 2e-3, 3e-3);
+    planes.push_back({{0, 0, 1}, 1e5});
+    const double s = 1.0 / std::sqrt(2.0);
+    planes.push_back({{s, s, 0}, 2.5e-3 * s});  // cuts the edge x = 1e-3, y = 2e-3 at 0.5e-3 from it
+    const auto cut = IntersectHalfspaces(planes);
+    EXPECT_EQ(cut.solid.faces.size(), 7u);
+    EXPECT_EQ(cut.solid.vertices.size(), 10u);
+    EXPECT_NEAR(cut.solid.volume, 48e-9 - 0.5 * 0.5e-3 * 0.5e-3 * 6e-3, 1e-20);
+}
+
 TEST(Halfspace, AMissingPavilionLeavesItOpenBelow) {
     auto planes = Box(1, 1, 1);
     planes.erase(planes.begin() + 5);
