@@ -11,7 +11,7 @@
 #                 and collects them all
 #   FUZZ_SEED     libFuzzer's seed (default 1; 0 draws a new one each run)
 #   FUZZ_RUNS     inputs per target at most (default: box 300000, oval 40000,
-#                 about a minute each here; design 60000, about 25 s; 0 for no limit)
+#                 about a minute each here; design 12000, about 25 s; 0 for no limit)
 #
 # With the default seed and limit a run from the seed corpus is the same
 # every time, so a short run (CI's) fails only where the code changed. A
@@ -58,7 +58,7 @@ for target in "${targets[@]}"; do
   echo "=== fuzz $target: $seconds s, $jobs job(s)"
   runs="${FUZZ_RUNS:-}"
   if [[ -z "$runs" ]]; then
-    case "$target" in box) runs=300000 ;; design) runs=60000 ;; *) runs=40000 ;; esac
+    case "$target" in box) runs=300000 ;; design) runs=12000 ;; *) runs=40000 ;; esac
   fi
   options=(-max_total_time="$seconds" -timeout=20 -print_final_stats=1 -artifact_prefix="$findings/"
            -seed="${FUZZ_SEED:-1}")

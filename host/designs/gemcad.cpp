@@ -213,7 +213,10 @@ private:
         design_.refractiveIndex = ReadFinite(tokens[0], "the refractive index", 1.0, 10.0);
     }
 
-    void ReadFootnote(std::string_view rest) {
+    void ReadFootnote(std::string_view raw) {
+        // Cleaned first, so that no other footnote reads like the size line.
+        const std::string text = CleanText(raw);
+        const std::string_view rest = text;
         if (rest.substr(0, kSizePrefix.size()) == kSizePrefix) {
             const auto tokens = Tokens(rest.substr(kSizePrefix.size()));
             if (tokens.size() != 2 || tokens[1] != "mm")
@@ -222,7 +225,7 @@ private:
             if (!(*design_.unitMm > 0.0)) Fail("expected a positive unit in millimetres");
             return;
         }
-        design_.footnotes.push_back(CleanText(rest));
+        design_.footnotes.push_back(text);
     }
 
     void ReadFacet(std::string_view rest) {
@@ -361,7 +364,10 @@ std::string WriteGemCad(const Design& design) {
         if (!facet.instruction.empty()) text += " G " + OneLine(facet.instruction);
         line(text);
     }
-    for (const std::string& note : design.footnotes) line("F " + OneLine(note));
+    for (const std::string& note : design.footnotes) {
+        const std::string text = OneLine(note);
+        if (std::string_view(text).substr(0, kSizePrefix.size()) != kSizePrefix) line("F " + text);
+    }
     if (design.unitMm) {
         RequireFinite(*design.unitMm, "the unit");
         line(fmt::format("F {}{} mm", kSizePrefix, *design.unitMm));
