@@ -198,6 +198,20 @@ TEST(Diagram, TheFacetTableInTextJsonAndCsv) {
     std::size_t facets = 0;
     for (const auto& tier : j["tiers"]) facets += tier["facets"].size();
     EXPECT_EQ(facets, 121u);
+    // The table's angles and azimuths recompute the facets' planes.
+    const double degree = 3.14159265358979323846 / 180.0;
+    for (const auto& tier : j["tiers"]) {
+        for (const auto& f : tier["facets"]) {
+            const double angle = f["angle_deg"].get<double>() * degree;
+            const double azimuth = f["azimuth_deg"].get<double>() * degree;
+            const double vertical = std::signbit(f["angle_deg"].get<double>()) ? -std::cos(angle) : std::cos(angle);
+            const double n[3] = {std::sin(std::fabs(angle)) * std::sin(azimuth), std::sin(std::fabs(angle)) * std::cos(azimuth),
+                                 vertical};
+            for (int k = 0; k < 3; ++k) EXPECT_NEAR(n[k], f["normal"][k].get<double>(), 1e-12);
+            const double fromIndex = f["fractional_index"].get<double>() * 360.0 / 80.0;
+            EXPECT_NEAR(std::remainder(fromIndex - f["azimuth_deg"].get<double>(), 360.0), 0.0, 1e-9);
+        }
+    }
     EXPECT_EQ(j["tiers"].back()["name"], "T");
     EXPECT_EQ(j["tiers"].front()["name"], "P1");
     const CommandResult csv = RunHost("diagram " + Quoted(kLirento) + " --format csv");
