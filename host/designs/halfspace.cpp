@@ -193,7 +193,7 @@ bool Solve3(std::array<std::array<double, 3>, 3> a, std::array<double, 3> b, Vec
 
 // The point the planes through a vertex meet at: exact for three planes, the
 // least-squares point for more.
-Vec3 SettleVertex(Vec3 at, const std::vector<int>& through, std::span<const Plane> planes) {
+Vec3 MeetingPoint(Vec3 at, const std::vector<int>& through, std::span<const Plane> planes) {
     if (through.size() < 3) return at;
     Vec3 x;
     if (through.size() == 3) {
@@ -219,6 +219,14 @@ Vec3 SettleVertex(Vec3 at, const std::vector<int>& through, std::span<const Plan
         }
     }
     return Solve3(a, b, x) ? at + x : at;
+}
+
+// The meeting point, unless the planes are so nearly parallel that it lies
+// further from the clipped position than the clipping could have erred:
+// then the clipped position stays.
+Vec3 SettleVertex(Vec3 at, const std::vector<int>& through, std::span<const Plane> planes, double tolerance) {
+    const Vec3 meet = MeetingPoint(at, through, planes);
+    return Length(meet - at) <= 100.0 * tolerance ? meet : at;
 }
 
 }  // namespace
@@ -264,7 +272,7 @@ Intersection Intersect(std::span<const Plane> planes, double scale, Vec3 centre,
     for (const Polygon& face : cutter.faces)
         for (std::uint32_t v : face.loop) through[v].push_back(face.plane);
     for (std::size_t v = 0; v < cutter.vertices.size(); ++v)
-        cutter.vertices[v] = SettleVertex(cutter.vertices[v], through[v], planes);
+        cutter.vertices[v] = SettleVertex(cutter.vertices[v], through[v], planes, tolerance);
 
     std::vector<bool> used(planes.size(), false);
     std::vector<solid::FaceLoop> loops;
