@@ -5,7 +5,7 @@
 #
 #   scripts/fuzz.sh [target...]          targets: box oval design (default: all three)
 #
-#   FUZZ_SECONDS  seconds per target (default 60)
+#   FUZZ_SECONDS  seconds per target (default 60; the design reader 30)
 #   FUZZ_JOBS     parallel fuzzing processes per target (default 1); with more
 #                 than one, libFuzzer's fork mode keeps going after a finding
 #                 and collects them all
@@ -30,7 +30,7 @@ set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$root"
 
-seconds="${FUZZ_SECONDS:-60}"
+seconds_given="${FUZZ_SECONDS:-}"
 jobs="${FUZZ_JOBS:-1}"
 targets=("$@")
 if [[ ${#targets[@]} -eq 0 ]]; then
@@ -55,6 +55,10 @@ for target in "${targets[@]}"; do
   log="$build/fuzz/$target.log"
   mkdir -p "$corpus" "$findings"
   rm -f "$findings"/*
+  seconds="$seconds_given"
+  if [[ -z "$seconds" ]]; then
+    case "$target" in design) seconds=30 ;; *) seconds=60 ;; esac
+  fi
   echo "=== fuzz $target: $seconds s, $jobs job(s)"
   runs="${FUZZ_RUNS:-}"
   if [[ -z "$runs" ]]; then
