@@ -71,7 +71,7 @@ void AddMeasureCommand(CLI::App& app) {
     auto options = std::make_shared<MeasureOptions>();
     CLI::App* command = app.add_subcommand(
         "measure", "Measure the stone the plug-in builds: dimensions, proportions, angles, volume and weight");
-    AddStoneOptions(*command, options->stone);
+    AddStoneOrDesignOptions(*command, options->stone);
     CLI::Option* materialOption = command->add_option(
         "--material", options->material, "gem material for the weight: diamond (default), sapphire, ruby, ...");
     command->add_option("--density", options->density, "density in g/cm3 for the weight, instead of --material")

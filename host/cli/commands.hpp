@@ -40,6 +40,7 @@ void AddMeasureCommand(CLI::App& app);   // 50
 void AddOpticsCommand(CLI::App& app);    // 55
 void AddRenderCommand(CLI::App& app);    // 57
 void AddExportCommand(CLI::App& app);    // 60
+void AddDiagramCommand(CLI::App& app);   // 65
 void AddSweepCommand(CLI::App& app);     // 70
 void AddOptimizeCommand(CLI::App& app);  // 75, where NLopt is found
 void AddConformCommand(CLI::App& app);   // 80

@@ -6,6 +6,20 @@
 
 namespace cutting::host::cli {
 
+namespace {
+
+void AddCuttingAndSet(CLI::App& command, StoneOptions& options) {
+    command.add_option("--cutting", options.cutting, "cutting identifier (default: the first one listed)");
+    command
+        .add_option("--set", options.settings,
+                    "KEY=VALUE: set a parameter before anything else, in the order given; KEY is an identifier, "
+                    "a display name or a short name, VALUE a number with or without a unit (mm, %, deg)")
+        ->expected(1)
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+}
+
+}  // namespace
+
 void AddPluginOptions(CLI::App& command, StoneOptions& options) {
     command.add_option("PLUGIN", options.plugin, "plug-in file, or a bare name from the plug-in folders")
         ->required();
@@ -13,13 +27,18 @@ void AddPluginOptions(CLI::App& command, StoneOptions& options) {
 }
 
 void AddStoneOptions(CLI::App& command, StoneOptions& options) {
-    AddPluginOptions(command, options);
+    command.add_option("PLUGIN", options.plugin, "plug-in file, or a bare name from the plug-in folders")
+        ->required();
+    AddCuttingAndSet(command, options);
+}
+
+void AddStoneOrDesignOptions(CLI::App& command, StoneOptions& options) {
     command
-        .add_option("--set", options.settings,
-                    "KEY=VALUE: set a parameter before anything else, in the order given; KEY is an identifier, "
-                    "a display name or a short name, VALUE a number with or without a unit (mm, %, deg)")
-        ->expected(1)
-        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+        .add_option("PLUGIN", options.plugin,
+                    "plug-in file, or a bare name from the plug-in folders; or a GemCad design file (.asc), "
+                    "whose solid is the intersection of its facets (no --set, no --cutting)")
+        ->required();
+    AddCuttingAndSet(command, options);
 }
 
 OpenedCutting OpenCutting(const StoneOptions& options) {

@@ -22,6 +22,9 @@ struct StoneOptions {
 void AddPluginOptions(CLI::App& command, StoneOptions& options);
 // PLUGIN, --cutting and --set.
 void AddStoneOptions(CLI::App& command, StoneOptions& options);
+// The same where PLUGIN may also be a GemCad design (.asc): for the
+// subcommands that open their stone with OpenStoneSolid.
+void AddStoneOrDesignOptions(CLI::App& command, StoneOptions& options);
 
 // The plug-in and the cutting the options name; throws LoadError.
 struct OpenedCutting {

@@ -1,9 +1,12 @@
 // The STONE argument of the subcommands that work on a solid (measure,
-// export, and the light and diagram commands): a plug-in stone with its
-// --set edits, built into a solid after the plug-in's verdict.
+// export, diagram, and the light commands): a plug-in stone with its --set
+// edits, built into a solid after the plug-in's verdict, or a GemCad text
+// design (a file ending in .asc), whose solid is the intersection of its
+// facets' half-spaces.
 #pragma once
 
 #include "core/stone.hpp"
+#include "designs/gemcad.hpp"
 #include "solid/solid.hpp"
 #include "stone_options.hpp"
 
@@ -15,17 +18,23 @@
 namespace cutting::host::cli {
 
 struct StoneSolid {
-    std::string name;            // the cutting's name
+    std::string name;            // the cutting's name, or the design's title
     std::string headline;        // "Lirento (cutting 1) from /path/Lirento.so"
-    nlohmann::json identity;     // {"plugin": ..., "cutting": {...}}
-    std::optional<Stone> stone;  // the plug-in's stone, edits applied
+    nlohmann::json identity;     // {"plugin": ..., "cutting": {...}} or {"design": {...}}
+    std::optional<Stone> stone;  // the plug-in's stone, edits applied; empty for a design
+    std::optional<designs::Design> design;  // the design read, for a .asc file
     solid::Solid solid;          // mm, z up, centred as the plug-in builds it
-    bool accepted = true;        // the plug-in's verdict
+    bool accepted = true;        // the plug-in's verdict; true for a design
 };
+
+// Whether STONE names a GemCad text design: it ends in ".asc", in any case.
+bool IsDesignFile(std::string_view stone);
 
 // Opens the stone the options name and builds its solid. A set the plug-in
 // rejects prints "the plug-in rejects this parameter set; <refusal>" and
-// ends with exit code 1, unless `force`. Throws LoadError or InputError.
+// ends with exit code 1, unless `force`. A design that cannot be read or
+// bounds no solid is an InputError; what is degenerate in it goes to stderr
+// as notes. Throws LoadError or InputError.
 StoneSolid OpenStoneSolid(const StoneOptions& options, bool force, std::string_view refusal);
 
 }  // namespace cutting::host::cli

@@ -1,0 +1,32 @@
+// A stone as faceting instructions: the facet analysis of its solid on the
+// chosen gear, and the GemCad design written from it, for export and
+// diagram.
+#pragma once
+
+#include "designs/facet_analysis.hpp"
+#include "designs/gemcad.hpp"
+#include "stone_solid_source.hpp"
+
+#include <CLI/CLI.hpp>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace cutting::host::cli {
+
+// --gear 64|72|77|80|96|120 (default 96).
+void AddGearOption(CLI::App& command, int& gear);
+
+// The title lines: the cutting's name, where it comes from and its
+// parameters in the user's units; a design's own titles.
+std::vector<std::string> StoneTitleLines(const StoneSolid& stone);
+
+// The refractive index for `material` (diamond when none); a design keeps
+// its own when no material is named. Throws InputError for a material whose
+// index is not known.
+double ChooseRefractiveIndex(const StoneSolid& stone, const std::optional<std::string>& material);
+
+// The stone's design on `gear`.
+designs::Design StoneDesign(const StoneSolid& stone, const designs::FacetAnalysis& analysis, double refractiveIndex);
+
+}  // namespace cutting::host::cli

@@ -1,0 +1,131 @@
+// Fuzz target for the GemCad text reader and the solid of a design.
+//
+// The input is the file's bytes. Properties, checked on every input:
+// - reading throws nothing but DesignError;
+// - a design read has finite numbers within the documented ranges, no more
+//   than kMaxFacets facets, and titles, footnotes, names and instructions
+//   that are valid UTF-8 without control characters;
+// - what the writer writes of it reads back to the same facet lines;
+// - its solid (built for designs of up to kSolidFacets facets, to keep the
+//   run fast) is a DesignError or closed, convex, of positive volume, with
+//   every vertex inside every facet's half-space.
+#include "designs/design_error.hpp"
+#include "designs/design_solid.hpp"
+#include "designs/gemcad.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+using namespace cutting::host::designs;
+
+constexpr std::size_t kSolidFacets = 400;
+
+[[noreturn]] void Broken(const char* property) {
+    std::fprintf(stderr, "property broken: %s\n", property);
+    std::abort();
+}
+
+void Check(bool ok, const char* property) {
+    if (!ok) Broken(property);
+}
+
+bool CleanText(std::string_view text) {
+    for (std::size_t i = 0; i < text.size();) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c < 0x20 || c == 0x7F) return false;
+        std::size_t n = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
+        if (n == 0 || i + n > text.size()) return false;
+        for (std::size_t k = 1; k < n; ++k)
+            if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return false;
+        i += n;
+    }
+    return true;
+}
+
+void CheckDesign(const Design& d) {
+    Check(d.gear != 0 && std::abs(d.gear) <= kMaxGearTeeth, "gear within range");
+    Check(std::isfinite(d.gearOffset) && std::isfinite(d.refractiveIndex), "finite header numbers");
+    Check(!d.facets.empty(), "a design has facets");
+    std::size_t facets = 0;
+    for (const FacetLine& f : d.facets) {
+        Check(std::isfinite(f.angleDeg) && std::fabs(f.angleDeg) <= 90.0, "angle within -90..90");
+        Check(std::isfinite(f.distance) && std::fabs(f.distance) <= kMaxMagnitude, "finite distance");
+        Check(!f.indices.empty() || f.angleDeg == 0.0, "an index for every tilted facet");
+        for (double i : f.indices) Check(std::isfinite(i) && std::fabs(i) <= kMaxMagnitude, "finite index");
+        Check(CleanText(f.name) && CleanText(f.instruction), "clean facet text");
+        facets += f.indices.empty() ? 1 : f.indices.size();
+    }
+    Check(facets <= kMaxFacets, "facet limit");
+    for (const std::string& t : d.titles) Check(CleanText(t), "clean title");
+    for (const std::string& t : d.footnotes) Check(CleanText(t), "clean footnote");
+}
+
+void CheckRewrite(const Design& d) {
+    std::string text;
+    try {
+        text = WriteGemCad(d);
+    } catch (const DesignError&) {
+        return;  // refused to write: allowed only for non-finite numbers, which CheckDesign excludes
+    }
+    const Design again = ParseGemCad(text, "rewritten.asc");  // a DesignError here escapes: broken
+    Check(again.facets.size() == d.facets.size(), "rewrite keeps the facet lines");
+    for (std::size_t l = 0; l < d.facets.size(); ++l) {
+        const FacetLine& a = d.facets[l];
+        const FacetLine& b = again.facets[l];
+        Check(a.indices.size() == b.indices.size() || (a.indices.empty() && b.indices.empty()), "rewrite keeps indices");
+        Check(std::fabs(a.angleDeg - b.angleDeg) <= 1e-9 && std::signbit(a.angleDeg) == std::signbit(b.angleDeg),
+              "rewrite keeps the angle");
+        Check(std::fabs(a.distance - b.distance) <= 1e-9 * std::max(1.0, std::fabs(a.distance)), "rewrite keeps the distance");
+    }
+    Check(again.titles == d.titles, "rewrite keeps the titles");
+}
+
+void CheckSolid(const Design& d) {
+    std::size_t facets = 0;
+    for (const FacetLine& f : d.facets) facets += f.indices.empty() ? 1 : f.indices.size();
+    if (facets > kSolidFacets) return;
+    DesignSolid built;
+    try {
+        built = BuildDesignSolid(d);
+    } catch (const DesignError&) {
+        return;
+    }
+    const auto& s = built.solid;
+    Check(s.closed, "a design's solid is closed");
+    Check(s.volume > 0.0 && std::isfinite(s.volume), "a design's solid has volume");
+    Check(built.lineOfFace.size() == s.faces.size(), "every face has its facet line");
+    const auto size = s.bounds.Size();
+    const double extent = std::max({size.x, size.y, size.z});
+    std::vector<Plane> planes = DesignPlanes(d);
+    for (Plane& p : planes) p.distance *= built.unitMm;
+    for (const auto& v : s.vertices) {
+        Check(std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z), "finite vertices");
+        for (const Plane& p : planes)
+            Check(Dot(p.normal, v) <= p.distance + 1e-6 * extent, "every vertex inside every facet");
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const std::string_view text(reinterpret_cast<const char*>(data), size);
+    Design design;
+    try {
+        design = ParseGemCad(text, "fuzz.asc");
+    } catch (const DesignError&) {
+        return 0;
+    }
+    CheckDesign(design);
+    CheckRewrite(design);
+    CheckSolid(design);
+    return 0;
+}

@@ -1,0 +1,280 @@
+// export .asc, diagram and .asc input driven as a user does, on the built
+// plug-ins: round trips to the same solid, the diagram read by xmllint,
+// the facet table's formats, and bad files refused with exit code 2 and
+// nothing written.
+#include "run_command.hpp"
+#include "workbench_paths.hpp"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace host_tests {
+namespace {
+
+const std::string kFixtures = DESIGN_FIXTURES;
+
+std::string Host(const std::string& arguments) { return Quoted(kCuttingHost) + " " + arguments; }
+
+CommandResult RunHost(const std::string& arguments) { return RunCommand(Host(arguments)); }
+
+std::string Read(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+struct Mesh {
+    std::vector<std::array<double, 3>> vertices;
+    std::vector<std::size_t> corners;  // of each face, sorted
+};
+
+Mesh ReadObj(const std::string& path) {
+    Mesh mesh;
+    std::istringstream in(Read(path));
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream words(line);
+        std::string kind;
+        words >> kind;
+        if (kind == "v") {
+            std::array<double, 3> v{};
+            words >> v[0] >> v[1] >> v[2];
+            mesh.vertices.push_back(v);
+        } else if (kind == "f") {
+            std::size_t n = 0;
+            std::string corner;
+            while (words >> corner) ++n;
+            mesh.corners.push_back(n);
+        }
+    }
+    std::sort(mesh.corners.begin(), mesh.corners.end());
+    return mesh;
+}
+
+nlohmann::json Measures(const std::string& stone) {
+    const CommandResult r = RunHost("measure " + stone + " --json");
+    EXPECT_EQ(r.exitCode, 0) << stone << "\n" << r.err;
+    return r.exitCode == 0 ? nlohmann::json::parse(r.out)["measures"] : nlohmann::json::object();
+}
+
+struct RoundTrip {
+    double worstVertexError = 0.0;  // mm
+    double size = 0.0;              // mm, the largest extent
+};
+
+// Exports the stone to .asc, reads it back and compares the two solids.
+RoundTrip ExpectSameSolidThroughAsc(const std::string& stone, const ScratchFolder& folder) {
+    RoundTrip trip;
+    const std::string asc = folder / "design.asc";
+    const CommandResult exported = RunHost("export " + stone + " -o " + Quoted(asc));
+    EXPECT_EQ(exported.exitCode, 0) << exported.err;
+    EXPECT_EQ(RunHost("export " + stone + " -o " + Quoted(folder / "plugin.obj")).exitCode, 0);
+    const CommandResult back = RunHost("export " + Quoted(asc) + " -o " + Quoted(folder / "design.obj"));
+    EXPECT_EQ(back.exitCode, 0) << back.err;
+    EXPECT_EQ(back.err, "");  // nothing degenerate
+    const Mesh a = ReadObj(folder / "plugin.obj");
+    const Mesh b = ReadObj(folder / "design.obj");
+    EXPECT_EQ(a.vertices.size(), b.vertices.size());
+    EXPECT_EQ(a.corners, b.corners);
+    for (int k = 0; k < 3; ++k) {
+        double lo = 1e300, hi = -1e300;
+        for (const auto& v : a.vertices) lo = std::min(lo, v[k]), hi = std::max(hi, v[k]);
+        trip.size = std::max(trip.size, hi - lo);
+    }
+    for (const auto& p : a.vertices) {
+        double best = 1e300;
+        for (const auto& q : b.vertices) best = std::min(best, std::hypot(p[0] - q[0], p[1] - q[1], p[2] - q[2]));
+        trip.worstVertexError = std::max(trip.worstVertexError, best);
+    }
+    EXPECT_LT(trip.worstVertexError, 1e-9 * trip.size) << stone;
+    const nlohmann::json m1 = Measures(stone);
+    const nlohmann::json m2 = Measures(Quoted(asc));
+    for (const char* key : {"volume_mm3", "carats", "surface_area_mm2", "length_mm", "width_mm", "depth_mm"})
+        EXPECT_NEAR(m1[key].get<double>(), m2[key].get<double>(), 1e-9 * std::fabs(m1[key].get<double>())) << key;
+    EXPECT_TRUE(m2["closed"].get<bool>());
+    EXPECT_TRUE(m2["convex"].get<bool>());
+    return trip;
+}
+
+TEST(DesignRoundTrip, TavoletReadsBackToTheSameSolid) {
+    ScratchFolder folder;
+    const RoundTrip trip = ExpectSameSolidThroughAsc(Quoted(kTavolet), folder);
+    std::printf("Tavolet: largest vertex error %.3g mm of %.3g mm\n", trip.worstVertexError, trip.size);
+}
+
+#ifdef LIRENTO_PATH
+const std::string kLirento = LIRENTO_PATH;
+
+TEST(DesignRoundTrip, LirentoDefaultsReadBackToTheSameSolid) {
+    ScratchFolder folder;
+    const RoundTrip trip = ExpectSameSolidThroughAsc(Quoted(kLirento), folder);
+    std::printf("Lirento defaults: largest vertex error %.3g mm of %.3g mm\n", trip.worstVertexError, trip.size);
+}
+
+TEST(DesignRoundTrip, RandomAcceptedLirentoSetsReadBackToTheSameSolid) {
+    std::mt19937 random(2026);
+    std::uniform_real_distribution<double> u(0.0, 1.0);
+    int tried = 0;
+    int accepted = 0;
+    double worst = 0.0;
+    while (accepted < 6 && tried < 60) {
+        ++tried;
+        const std::string settings =
+            "--set ratio=" + std::to_string(1.0 + 0.6 * u(random)) + " --set table=" + std::to_string(50 + 15 * u(random)) +
+            "% --set crown-angle=" + std::to_string(28 + 12 * u(random)) + "deg --set pavilion-angle=" +
+            std::to_string(38 + 5 * u(random)) + "deg --set girdle=" + std::to_string(1 + 4 * u(random)) +
+            "% --set square-deviation=" + std::to_string(0.4 * u(random)) +
+            " --set lower-facets-depth=" + std::to_string(70 + 15 * u(random)) + "%";
+        if (RunHost("check " + Quoted(kLirento) + " " + settings).exitCode != 0) continue;
+        ++accepted;
+        SCOPED_TRACE(settings);
+        ScratchFolder folder;
+        const RoundTrip trip = ExpectSameSolidThroughAsc(Quoted(kLirento) + " " + settings, folder);
+        worst = std::max(worst, trip.worstVertexError / trip.size);
+        std::printf("  %s: %.3g mm of %.3g mm\n", settings.c_str(), trip.worstVertexError, trip.size);
+    }
+    EXPECT_EQ(accepted, 6);
+    std::printf("Lirento, %d random accepted sets: largest vertex error %.3g of the size\n", accepted, worst);
+}
+
+// Every text box the diagram declares, as x y w h.
+std::vector<std::array<double, 4>> TextBoxes(const std::string& svg) {
+    std::vector<std::array<double, 4>> boxes;
+    const std::regex box("data-box=\"([-0-9.]+) ([-0-9.]+) ([-0-9.]+) ([-0-9.]+)\"");
+    for (auto it = std::sregex_iterator(svg.begin(), svg.end(), box); it != std::sregex_iterator(); ++it)
+        boxes.push_back({std::stod((*it)[1]), std::stod((*it)[2]), std::stod((*it)[3]), std::stod((*it)[4])});
+    return boxes;
+}
+
+TEST(Diagram, LirentoDiagramIsValidSvgWithDisjointLabels) {
+    ScratchFolder folder;
+    const std::string svg = folder / "lirento-diagram.svg";
+    const CommandResult r = RunHost("diagram " + Quoted(kLirento) + " -o " + Quoted(svg));
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    if (HaveProgram("xmllint")) {
+        const CommandResult lint = RunCommand("xmllint --noout " + Quoted(svg));
+        EXPECT_EQ(lint.exitCode, 0) << lint.err;
+    }
+    const std::string text = Read(svg);
+    const auto boxes = TextBoxes(text);
+    ASSERT_GT(boxes.size(), 40u);
+    EXPECT_GT(std::count(text.begin(), text.end(), '\n'), 100);
+    for (std::size_t i = 0; i < boxes.size(); ++i) {
+        const auto& a = boxes[i];
+        EXPECT_GE(a[0], 10.0 - 1e-3);
+        EXPECT_LE(a[0] + a[2], 200.0 + 1e-3);
+        EXPECT_GE(a[1], 10.0 - 1e-3);
+        EXPECT_LE(a[1] + a[3], 269.0 + 1e-3);
+        for (std::size_t j = i + 1; j < boxes.size(); ++j) {
+            const auto& b = boxes[j];
+            const bool overlap = a[0] < b[0] + b[2] - 1e-3 && b[0] < a[0] + a[2] - 1e-3 && a[1] < b[1] + b[3] - 1e-3 &&
+                                 b[1] < a[1] + a[3] - 1e-3;
+            EXPECT_FALSE(overlap) << i << " and " << j;
+        }
+    }
+    for (const char* figure : {"L/W", "T/W", "P/W", "C/W", "H/W", "Vol/W\u00b3", "ct in diamond"})
+        EXPECT_NE(text.find(figure), std::string::npos) << figure;
+}
+
+TEST(Diagram, TheFacetTableInTextJsonAndCsv) {
+    const CommandResult text = RunHost("diagram " + Quoted(kLirento) + " --format text");
+    ASSERT_EQ(text.exitCode, 0) << text.err;
+    EXPECT_NE(text.out.find("P1    pavilion main"), std::string::npos) << text.out;
+    const CommandResult json = RunHost("diagram " + Quoted(kLirento) + " --format json --gear 80");
+    ASSERT_EQ(json.exitCode, 0) << json.err;
+    const nlohmann::json j = nlohmann::json::parse(json.out);
+    EXPECT_EQ(j["gear"], 80);
+    std::size_t facets = 0;
+    for (const auto& tier : j["tiers"]) facets += tier["facets"].size();
+    EXPECT_EQ(facets, 121u);
+    // The table's angles and azimuths recompute the facets' planes.
+    const double degree = 3.14159265358979323846 / 180.0;
+    for (const auto& tier : j["tiers"]) {
+        for (const auto& f : tier["facets"]) {
+            const double angle = f["angle_deg"].get<double>() * degree;
+            const double azimuth = f["azimuth_deg"].get<double>() * degree;
+            const double vertical = std::signbit(f["angle_deg"].get<double>()) ? -std::cos(angle) : std::cos(angle);
+            const double n[3] = {std::sin(std::fabs(angle)) * std::sin(azimuth), std::sin(std::fabs(angle)) * std::cos(azimuth),
+                                 vertical};
+            for (int k = 0; k < 3; ++k) EXPECT_NEAR(n[k], f["normal"][k].get<double>(), 1e-12);
+            const double fromIndex = f["fractional_index"].get<double>() * 360.0 / 80.0;
+            EXPECT_NEAR(std::remainder(fromIndex - f["azimuth_deg"].get<double>(), 360.0), 0.0, 1e-9);
+        }
+    }
+    EXPECT_EQ(j["tiers"].back()["name"], "T");
+    EXPECT_EQ(j["tiers"].front()["name"], "P1");
+    const CommandResult csv = RunHost("diagram " + Quoted(kLirento) + " --format csv");
+    ASSERT_EQ(csv.exitCode, 0) << csv.err;
+    EXPECT_EQ(std::count(csv.out.begin(), csv.out.end(), '\n'), 122);
+    EXPECT_EQ(csv.out.rfind("tier,kind,angle_deg,index,fractional_index,cheater_deg", 0), 0u);
+}
+#endif
+
+TEST(DesignInput, ThePublishedBrilliantIsMeasuredAndDrawn) {
+    const std::string fixture = Quoted(kFixtures + "/tolkowsky.asc");
+    const nlohmann::json m = Measures(fixture);
+    EXPECT_NEAR(m["crown_height_pct"].get<double>(), 16.2, 0.05);
+    EXPECT_NEAR(m["pavilion_depth_pct"].get<double>(), 43.1, 0.05);
+    ScratchFolder folder;
+    const CommandResult drawn = RunHost("diagram " + fixture + " -o " + Quoted(folder / "t.svg"));
+    EXPECT_EQ(drawn.exitCode, 0) << drawn.err;
+    // A design written again keeps its titles and refractive index.
+    const CommandResult again = RunHost("export " + fixture + " -o " + Quoted(folder / "again.asc"));
+    ASSERT_EQ(again.exitCode, 0) << again.err;
+    const std::string text = Read(folder / "again.asc");
+    EXPECT_NE(text.find("H Tolkowsky round brilliant (1919)"), std::string::npos);
+    EXPECT_NE(text.find("I 2.417\r\n"), std::string::npos);
+    EXPECT_NE(text.find("y 8 y"), std::string::npos);
+    const CommandResult sapphire = RunHost("export " + fixture + " --material sapphire -o " + Quoted(folder / "s.asc"));
+    ASSERT_EQ(sapphire.exitCode, 0);
+    EXPECT_NE(Read(folder / "s.asc").find("I 1.76808\r\n"), std::string::npos);
+}
+
+TEST(DesignInput, BadFilesAreRefusedAndNothingIsWritten) {
+    ScratchFolder folder;
+    const auto write = [&](const std::string& name, const std::string& text) {
+        std::ofstream(folder / name, std::ios::binary) << text;
+        return folder / name;
+    };
+    struct Case {
+        std::string file;
+        std::string message;
+    };
+    const std::vector<Case> cases{
+        {write("notgemcad.asc", "solid x\n"), "not a GemCad text design"},
+        {write("badline.asc", "GemCad 5.0\ng 96 0\na 41 x 3\n"), "badline.asc:3: expected a distance"},
+        {write("open.asc", "GemCad 5.0\na 90 1 96 24 48 72\na 41 1.2 96 24 48 72\na 0 0.5 96\n"),
+         "open towards -z"},
+        {write("flat.asc", "GemCad 5.0\na 90 1 96 24 48 72\na 0 0 96\na -0 0 96\n"), ""},
+        {folder / "missing.asc", "cannot read the design"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        for (const std::string& command : {"measure " + Quoted(c.file), "export " + Quoted(c.file) + " -o " + Quoted(folder / "out.obj"),
+                                           "diagram " + Quoted(c.file) + " -o " + Quoted(folder / "out.svg")}) {
+            const CommandResult r = RunHost(command);
+            EXPECT_EQ(r.exitCode, 2) << command << "\n" << r.out << r.err;
+            EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+            EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+        }
+        EXPECT_FALSE(std::filesystem::exists(folder / "out.obj"));
+        EXPECT_FALSE(std::filesystem::exists(folder / "out.svg"));
+    }
+    const CommandResult set = RunHost("measure " + Quoted(kFixtures + "/tolkowsky.asc") + " --set table=50%");
+    EXPECT_EQ(set.exitCode, 2);
+    EXPECT_NE(set.err.find("--set does not apply to a design file"), std::string::npos) << set.err;
+}
+
+}  // namespace
+}  // namespace host_tests

@@ -1,0 +1,125 @@
+// The GemCad text reader on what published files contain, and the writer's
+// round trip.
+#include "designs/design_error.hpp"
+#include "designs/design_solid.hpp"
+#include "designs/gemcad.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+namespace {
+
+using namespace cutting::host::designs;
+
+std::string ErrorOf(const std::string& text) {
+    try {
+        ParseGemCad(text, "x.asc");
+    } catch (const DesignError& e) {
+        return e.what();
+    }
+    return "";
+}
+
+TEST(GemCadReader, ReadsTheRecordsOfAPublishedFile) {
+    const Design d = ParseGemCad(
+        "\xEF\xBB\xBFGemCad 5.0\r\n"
+        "g96 0.0\r\n"
+        "y 8 y\r\n"
+        "I 1.54\r\n"
+        "H Test design\r\n"
+        "H by somebody\r\n"
+        "; a comment\r\n"
+        "a -42.000000 0.60000000 96 n P1 84 72\r\n"
+        "60 48 36 24 12\r\n"
+        "G Cut to the centre\r\n"
+        "a 0 -0.25 96 n C\r\n"
+        "a 41.5 0.8 03 09.5 n c1 G meet\r\n"
+        "F For small stones\r\n",
+        "test.asc");
+    EXPECT_EQ(d.version, "5.0");
+    EXPECT_EQ(d.gear, 96);
+    EXPECT_EQ(d.symmetry, 8);
+    EXPECT_TRUE(d.mirror);
+    EXPECT_DOUBLE_EQ(d.refractiveIndex, 1.54);
+    EXPECT_EQ(d.titles, (std::vector<std::string>{"Test design", "by somebody"}));
+    ASSERT_EQ(d.facets.size(), 3u);
+    EXPECT_EQ(d.facets[0].indices, (std::vector<double>{96, 84, 72, 60, 48, 36, 24, 12}));
+    EXPECT_EQ(d.facets[0].name, "P1");
+    EXPECT_EQ(d.facets[0].instruction, "Cut to the centre");
+    EXPECT_EQ(d.facets[0].line, 8);
+    // A culet written as angle 0 with a negative distance: pavilion side.
+    EXPECT_TRUE(std::signbit(d.facets[1].angleDeg));
+    EXPECT_DOUBLE_EQ(d.facets[1].distance, 0.25);
+    EXPECT_EQ(d.facets[2].indices, (std::vector<double>{3, 9.5}));
+    EXPECT_EQ(d.facets[2].instruction, "meet");
+    EXPECT_EQ(d.footnotes, (std::vector<std::string>{"For small stones"}));
+    EXPECT_FALSE(d.unitMm);
+}
+
+TEST(GemCadReader, NamesTheLineAndWhatWasExpected) {
+    EXPECT_EQ(ErrorOf("solid cube\nfacet normal 0 0 1\n"),
+              "x.asc: not a GemCad text design: its first line should read 'GemCad' and a version");
+    EXPECT_EQ(ErrorOf(""), "x.asc: not a GemCad text design: the file is empty");
+    EXPECT_EQ(ErrorOf("GemCad 5.0\ng 96 0\n"), "x.asc: no facet lines ('a angle distance index ... n name')");
+    EXPECT_EQ(ErrorOf("GemCad 5.0\ng 96 0\na 41 abc 3\n"),
+              "x.asc:3: expected a distance (a number from -1e+06 to 1e+06), found 'abc'");
+    EXPECT_EQ(ErrorOf("GemCad 5.0\na 41\n"), "x.asc:2: expected 'a ANGLE DISTANCE INDEX...': an angle and a distance");
+    EXPECT_EQ(ErrorOf("GemCad 5.0\na 41 1\n"), "x.asc:2: expected at least one index after the angle and the distance");
+    EXPECT_EQ(ErrorOf("GemCad 5.0\na 95 1 3\n"),
+              "x.asc:2: expected an angle in degrees (a number from -90 to 90), found '95'");
+    EXPECT_EQ(ErrorOf("GemCad 5.0\na 41 1 3 n\n"), "x.asc:2: expected a facet name after 'n'");
+    EXPECT_EQ(ErrorOf("GemCad 5.0\na 41 1 3 x7\n"),
+              "x.asc:2: expected an index, 'n NAME' or 'G instruction', found 'x7'");
+    EXPECT_EQ(ErrorOf("GemCad 5.0\nwhat\n"), "x.asc:2: expected a record (GemCad, g, y, I, H, F or a), found 'what'");
+    EXPECT_EQ(ErrorOf("GemCad 5.0\ng 0 0\na 41 1 3\n"), "x.asc:2: expected the gear's number of teeth, found 0");
+    EXPECT_EQ(ErrorOf("GemCad 5.0\ny 8 q\na 41 1 3\n"), "x.asc:2: expected the mirror flag 'y' or 'n', found 'q'");
+    EXPECT_EQ(ErrorOf("GemCad 5.0\nI nan\na 41 1 3\n"),
+              "x.asc:2: expected the refractive index (a number from 1 to 10), found 'nan'");
+}
+
+TEST(GemCadWriter, WritesTheDocumentedSubsetAndReadsItBack) {
+    Design d;
+    d.gear = 96;
+    d.symmetry = 8;
+    d.mirror = true;
+    d.refractiveIndex = 2.41726;
+    d.titles = {"Round", "second line"};
+    d.footnotes = {"a note"};
+    d.unitMm = 3.25;
+    d.facets.push_back({-40.75, 1.0, {96, 12, 24.5}, "P1", "to the culet point", 0});
+    d.facets.push_back({-0.0, 0.1, {96}, "P2", "", 0});
+    d.facets.push_back({0.0, 0.4, {96}, "T", "meet C1", 0});
+    const std::string text = WriteGemCad(d);
+    EXPECT_EQ(text,
+              "GemCad 5.0\r\ng 96 0.0\r\ny 8 y\r\nI 2.41726\r\nH Round\r\nH second line\r\n"
+              "a -40.75 1.000000 96 12 24.5 n P1 G to the culet point\r\n"
+              "a -0.00 0.100000 96 n P2\r\n"
+              "a 0.00 0.400000 96 n T G meet C1\r\n"
+              "F a note\r\nF cutting-host: 1 unit = 3.25 mm\r\n");
+    const Design back = ParseGemCad(text, "back.asc");
+    ASSERT_EQ(back.facets.size(), 3u);
+    EXPECT_EQ(back.facets[0].indices, d.facets[0].indices);
+    EXPECT_TRUE(std::signbit(back.facets[1].angleDeg));
+    EXPECT_FALSE(std::signbit(back.facets[2].angleDeg));
+    EXPECT_EQ(back.unitMm, 3.25);
+    EXPECT_EQ(back.footnotes, d.footnotes);
+    EXPECT_EQ(back.titles, d.titles);
+}
+
+TEST(GemCadWriter, NumbersKeepTheirPrecision) {
+    EXPECT_EQ(FormatNumber(34.5, 12, 2), "34.50");
+    EXPECT_EQ(FormatNumber(34.50000000000001, 12, 2), "34.50");
+    EXPECT_EQ(FormatNumber(39.35555313799043, 12, 2), "39.35555313799");
+    EXPECT_EQ(FormatNumber(-0.0, 12, 2), "-0.00");
+    EXPECT_EQ(FormatNumber(12.0, 12, 0), "12");
+}
+
+TEST(GemCadWriter, RefusesNumbersThatAreNotFinite) {
+    Design d;
+    d.facets.push_back({std::nan(""), 1.0, {3}, "", "", 0});
+    EXPECT_THROW(WriteGemCad(d), DesignError);
+}
+
+}  // namespace
