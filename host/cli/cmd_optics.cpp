@@ -44,8 +44,9 @@ nlohmann::json FiguresJson(const optics::LightFigures& figures) {
 }
 
 void RunOptics(const OpticsOptions& options) {
-    const LightPlan plan = PlanLight(options.light);
+    LightPlan plan = PlanLight(options.light);
     const StoneSolid stone = OpenStoneSolid(options.stone, options.force, "--force traces it anyway");
+    if (stone.design) UseDesignIndex(plan, options.light, stone.design->refractiveIndex);
 
     std::vector<optics::LightFigures> rows;
     optics::LightRequest request = plan.request;
@@ -112,7 +113,7 @@ void AddOpticsCommand(CLI::App& app) {
     auto options = std::make_shared<OpticsOptions>();
     CLI::App* command = app.add_subcommand(
         "optics", "Trace light through the stone face-up: brightness (ISO, COS, SC2), leakage, head, bow-tie, fire");
-    AddStoneOptions(*command, options->stone);
+    AddStoneOrDesignOptions(*command, options->stone);
     AddLightOptions(*command, options->light, 512);
     command->add_flag("--force", options->force, "trace even a parameter set the plug-in rejects");
     command->add_flag("--json", options->json, "print JSON");

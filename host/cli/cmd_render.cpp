@@ -72,8 +72,9 @@ void RunRender(const RenderOptions& options) {
     const auto view = render::ViewNamed(options.view);
     if (!view) throw InputError(fmt::format("unknown --view '{}': use {}", options.view, render::kViewNames));
     const optics::SkyModel sky = SkyNamed(options.sky);
-    const LightPlan plan = PlanLight(options.light);
+    LightPlan plan = PlanLight(options.light);
     const StoneSolid stone = OpenStoneSolid(options.stone, options.force, "nothing written (--force renders it anyway)");
+    if (stone.design) UseDesignIndex(plan, options.light, stone.design->refractiveIndex);
 
     optics::LightRequest request = plan.request;
     request.colour = *view == render::View::Colour;
@@ -122,7 +123,7 @@ void AddRenderCommand(CLI::App& app) {
     auto options = std::make_shared<RenderOptions>();
     CLI::App* command =
         app.add_subcommand("render", "Picture the stone face-up as light traced through it, to a .png file");
-    AddStoneOptions(*command, options->stone);
+    AddStoneOrDesignOptions(*command, options->stone);
     AddLightOptions(*command, options->light, 512);
     command->add_option("-o,--output", options->output, "the .png file to write")->required();
     command->add_option("--view", options->view, "light (default), colour, angle or leak");

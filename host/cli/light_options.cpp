@@ -147,4 +147,11 @@ LightPlan PlanLight(const LightOptions& options) {
     return plan;
 }
 
+void UseDesignIndex(LightPlan& plan, const LightOptions& options, double designIndex) {
+    if (options.material || options.ri || !(designIndex > 1.0) || !std::isfinite(designIndex)) return;
+    plan.request.index = solid::ConstantIndex(designIndex);
+    plan.material.index = plan.request.index;
+    plan.material.name = fmt::format("the design's n {}", designIndex);
+}
+
 }  // namespace cutting::host::cli

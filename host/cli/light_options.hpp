@@ -41,4 +41,8 @@ struct LightPlan {
 // −89…89°, an index of 1 or less, an unknown material.
 LightPlan PlanLight(const LightOptions& options);
 
+// A design file carries its own refractive index: it holds unless the user
+// named a material or an index.
+void UseDesignIndex(LightPlan& plan, const LightOptions& options, double designIndex);
+
 }  // namespace cutting::host::cli

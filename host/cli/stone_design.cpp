@@ -3,7 +3,7 @@
 #include "core/errors.hpp"
 #include "core/units.hpp"
 #include "designs/design_solid.hpp"
-#include "refractive_index.hpp"
+#include "solid/materials.hpp"
 
 #include <fmt/format.h>
 
@@ -40,9 +40,9 @@ std::vector<std::string> StoneTitleLines(const StoneSolid& stone) {
 double ChooseRefractiveIndex(const StoneSolid& stone, const std::optional<std::string>& material) {
     if (!material && stone.design) return stone.design->refractiveIndex;
     const std::string name = material.value_or("diamond");
-    const std::optional<double> index = RefractiveIndexAtD(name);
-    if (!index) throw InputError(fmt::format("no refractive index known for the material '{}'", name));
-    return *index;
+    const std::optional<solid::Material> known = solid::FindMaterial(name);
+    if (!known) throw InputError(fmt::format("no refractive index known for the material '{}'", name));
+    return solid::RefractiveIndex(known->index, solid::kSodiumD);
 }
 
 designs::Design StoneDesign(const StoneSolid& stone, const designs::FacetAnalysis& analysis, double refractiveIndex) {
