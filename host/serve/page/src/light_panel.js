@@ -8,12 +8,13 @@ import { LatestOnly } from './latest_only.js';
 
 const SIZE = 256;
 
+// In two columns: each brightness over the stone beside the same over the table.
 const FIGURES = [
   ['ISO', 'iso', '%'],
-  ['COS', 'cos', '%'],
-  ['SC2', 'sc2', '%'],
   ['Table ISO', 'table-iso', '%'],
+  ['COS', 'cos', '%'],
   ['Table COS', 'table-cos', '%'],
+  ['SC2', 'sc2', '%'],
   ['Table SC2', 'table-sc2', '%'],
   ['Leakage', 'leakage', '%'],
   ['Head', 'head', '%'],
