@@ -6,7 +6,7 @@
 #include "figure_catalogue.hpp"
 #include "optics/light_trace.hpp"
 #include "render/face_up_views.hpp"
-#include "render/png_file.hpp"
+#include "render/data_uri.hpp"
 
 #include <fmt/format.h>
 
@@ -26,23 +26,6 @@ constexpr int kPicture = 320;  // px, each face-up view
 constexpr int kColumn = 380;   // px, each side
 constexpr int kMargin = 20;
 constexpr int kLine = 17;
-
-std::string Base64(std::string_view bytes) {
-    static constexpr char kDigits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string out;
-    out.reserve((bytes.size() + 2) / 3 * 4);
-    for (std::size_t i = 0; i < bytes.size(); i += 3) {
-        const std::uint32_t a = static_cast<unsigned char>(bytes[i]);
-        const std::uint32_t b = i + 1 < bytes.size() ? static_cast<unsigned char>(bytes[i + 1]) : 0u;
-        const std::uint32_t c = i + 2 < bytes.size() ? static_cast<unsigned char>(bytes[i + 2]) : 0u;
-        const std::uint32_t triple = (a << 16) | (b << 8) | c;
-        out += kDigits[(triple >> 18) & 63];
-        out += kDigits[(triple >> 12) & 63];
-        out += i + 1 < bytes.size() ? kDigits[(triple >> 6) & 63] : '=';
-        out += i + 2 < bytes.size() ? kDigits[triple & 63] : '=';
-    }
-    return out;
-}
 
 std::string Value(double value, std::string_view unit) {
     if (!std::isfinite(value)) return "-";
@@ -105,8 +88,7 @@ std::optional<optics::FaceUpImage> FaceUpView(const Stone& base, const std::vect
 std::string LightViewDataUri(const optics::FaceUpImage& image) {
     optics::LightResult light;
     light.dome = image;
-    const std::string png = render::EncodePng(render::RenderView(light, render::View::Light, optics::SkyModel::Iso));
-    return "data:image/png;base64," + Base64(png);
+    return render::PngDataUri(render::RenderView(light, render::View::Light, optics::SkyModel::Iso));
 }
 
 std::string DrawReportSvg(const OptimizeReport& report, const std::string& title,

@@ -5,6 +5,7 @@
 //   POST /api/stone                            a design's stone: parameters, verdict, measures, mesh
 //   POST /api/export                           a design's file, as a download
 //   POST /api/sweep                            the map of a sweep over two parameters
+//   POST /api/light                            a design's light figures and face-up views
 //   GET  /, /app.js, ...                       the page, from the files built into the program
 #pragma once
 
@@ -17,6 +18,7 @@ void AddCatalogueRoutes(Router& router, const PluginShelf& shelf);
 void AddStoneRoutes(Router& router, const PluginShelf& shelf);
 void AddExportRoutes(Router& router, const PluginShelf& shelf);
 void AddSweepRoutes(Router& router, const PluginShelf& shelf);
+void AddLightRoutes(Router& router, const PluginShelf& shelf);
 void AddPageRoutes(Router& router);
 
 }  // namespace cutting::host::serve

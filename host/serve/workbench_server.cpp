@@ -14,6 +14,7 @@ WorkbenchServer::WorkbenchServer(const ServerSettings& settings) : shelf_(settin
     AddStoneRoutes(router_, shelf_);
     AddExportRoutes(router_, shelf_);
     AddSweepRoutes(router_, shelf_);
+    AddLightRoutes(router_, shelf_);
     AddPageRoutes(router_);
 
     const std::size_t threads = settings.threads;

@@ -5,8 +5,8 @@
 //   node workbench_page_test.mjs --host build/default/bin/cutting-host \
 //        --plugins build/default/plugins --artefacts build/default/artefacts
 //
-// Screenshots go to the artefacts folder. The latencies of an edit are
-// printed, not asserted.
+// Screenshots go to the artefacts folder. The latencies of an edit and of a
+// light view are printed, not asserted.
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
@@ -31,7 +31,7 @@ let baseUrl;
 let context;
 let page;
 let profile;
-const latencies = { slider: [], field: [], keyboard: [], inPage: [] };
+const latencies = { slider: [], field: [], keyboard: [], inPage: [], light: [] };
 
 function startServer() {
   return new Promise((resolve, reject) => {
@@ -81,7 +81,7 @@ after(async () => {
   console.log(`#   slider drag: ${median(latencies.slider)}`);
   console.log(`#   typed value: ${median(latencies.field)}`);
   console.log(`#   arrow key on a slider: ${median(latencies.keyboard)}`);
-  console.log('# latency, light view: not measured (the page has no light view yet)');
+  console.log(`# latency, light view at 256 x 256, from the request to the picture shown, timed in the page: ${median(latencies.light)}`);
 });
 
 const field = (key) => page.locator(`input[type=number][data-key="${key}"]`);
@@ -276,4 +276,53 @@ test('a slider is used with the keyboard alone', async () => {
   await page.waitForFunction((t) => Number(document.querySelector('input[type=number][data-key="table"]').value) === t, values[4]);
   latencies.inPage.push(...await page.evaluate(() => window.workbenchTimings.editToScreenMs));
   await page.screenshot({ path: path.join(artefacts, 'workbench-keyboard.png') });
+});
+
+// The face-up picture once it shows the trace asked for with `tilt` ("10 x").
+async function lightShown(tilt) {
+  await page.waitForFunction((t) => {
+    const image = document.getElementById('light-image');
+    return image.dataset.tilt === t && image.src.startsWith('data:image/png;base64,') && image.complete;
+  }, tilt);
+  return page.locator('#light-image').evaluate((image) => ({
+    src: image.src, alt: image.alt, naturalWidth: image.naturalWidth, naturalHeight: image.naturalHeight,
+  }));
+}
+
+test('the light panel shows the stone face-up with its figures, and tilting it changes the picture', async () => {
+  await open();
+  const level = await lightShown('0 x');
+  assert.ok(level.src.length > 'data:image/png;base64,'.length + 100);
+  assert.equal(level.naturalWidth, 256);
+  assert.equal(level.naturalHeight, 256);
+  assert.match(level.alt, /face-up/);
+  for (const key of ['iso', 'cos', 'sc2', 'table-iso', 'leakage', 'head', 'fire']) {
+    const text = await page.locator(`td[data-figure="${key}"]`).textContent();
+    assert.match(text, /^\d+\.\d %$/, `${key}: ${text}`);
+    assert.ok(Number.parseFloat(text) <= 100, `${key}: ${text}`);
+  }
+  assert.match(await page.locator('td[data-figure="bow-tie"]').textContent(), /^-?\d+\.\d pt$/);
+
+  // The tilt slider with the keyboard: End takes it to +30°.
+  await page.locator('#light-tilt').focus();
+  await page.keyboard.press('End');
+  assert.equal(await page.locator('#light-tilt-value').textContent(), '30°');
+  const tilted = await lightShown('30 x');
+  assert.notEqual(tilted.src, level.src);
+  assert.equal(tilted.naturalWidth, 256);
+
+  // The other views and the other axis, each one trace at 256 x 256.
+  await page.locator('#light-axis').selectOption('y');
+  await lightShown('30 y');
+  for (const view of ['colour', 'angle', 'leak', 'light']) {
+    await page.locator('#light-view').selectOption(view);
+    await page.waitForFunction((v) => document.getElementById('light-image').alt.includes(
+      { colour: 'fire', angle: 'came from', leak: 'lost', light: 'uniform sky' }[v]), view);
+  }
+  for (const degrees of [-20, -10, 0]) {
+    await page.locator('#light-tilt').fill(String(degrees));
+    await lightShown(`${degrees} y`);
+  }
+  await page.screenshot({ path: path.join(artefacts, 'workbench-light.png') });
+  latencies.light.push(...await page.evaluate(() => window.workbenchTimings.lightMs));
 });

@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include <atomic>
+#include <cstdint>
 #include <cstdio>
 #include <cmath>
 #include <fstream>
@@ -170,6 +171,85 @@ TEST_F(ServeApi, ARejectedStoneHasAVerdictButNoMeshAndNoExportUnlessForced) {
     EXPECT_EQ(forced->status, 200);
 }
 
+// The bytes of a "data:image/png;base64,..." URI, decoded the plain way.
+std::string DecodePngDataUri(const std::string& uri) {
+    const std::string prefix = "data:image/png;base64,";
+    if (uri.rfind(prefix, 0) != 0) return {};
+    const std::string digits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string bytes;
+    unsigned bits = 0;
+    int count = 0;
+    for (std::size_t i = prefix.size(); i < uri.size() && uri[i] != '='; ++i) {
+        const std::size_t value = digits.find(uri[i]);
+        if (value == std::string::npos) return {};
+        bits = (bits << 6) | static_cast<unsigned>(value);
+        count += 6;
+        if (count >= 8) {
+            count -= 8;
+            bytes += static_cast<char>((bits >> count) & 0xFFu);
+        }
+    }
+    return bytes;
+}
+
+std::uint32_t BigEndian32(const std::string& bytes, std::size_t at) {
+    std::uint32_t value = 0;
+    for (std::size_t i = 0; i < 4; ++i) value = (value << 8) | static_cast<unsigned char>(bytes[at + i]);
+    return value;
+}
+
+TEST_F(ServeApi, TracesLightAndAnswersTheFiguresAndTheAskedViewsAsPngs) {
+    auto result = Client().Post(
+        "/api/light", json{{"plugin", "Lirento"}, {"size", 48}, {"views", {"light", "angle"}}}.dump(), "application/json");
+    ASSERT_TRUE(result);
+    ASSERT_EQ(result->status, 200) << result->body;
+    EXPECT_NE(result->get_header_value("Server-Timing").find("trace;dur="), std::string::npos);
+    const json light = json::parse(result->body);
+    EXPECT_EQ(light["size"], 48);
+    EXPECT_EQ(light["tilt"], 0.0);
+
+    const json& f = light["figures"];
+    for (const char* name : {"iso", "cos", "sc2", "table-iso", "table-cos", "table-sc2", "leakage", "head", "fire"}) {
+        ASSERT_TRUE(f[name].is_number()) << name << ": " << f.dump();
+        EXPECT_GE(f[name].get<double>(), 0.0) << name;
+        EXPECT_LE(f[name].get<double>(), 100.0) << name;
+    }
+    // The COS and SC2 skies are nowhere brighter than the uniform one.
+    EXPECT_LE(f["cos"].get<double>(), f["iso"].get<double>() + 1e-9);
+    EXPECT_LE(f["sc2"].get<double>(), f["iso"].get<double>() + 1e-9);
+    EXPECT_LE(f["leakage"].get<double>() + f["head"].get<double>(), 100.0 + 1e-9);
+    EXPECT_TRUE(f["bow-tie"].is_number());
+
+    ASSERT_EQ(light["views"].size(), 2u) << "only the views asked for";
+    for (const char* view : {"light", "angle"}) {
+        const std::string png = DecodePngDataUri(light["views"][view].get<std::string>());
+        ASSERT_GE(png.size(), 24u) << view;
+        EXPECT_EQ(png.substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8)) << view;
+        EXPECT_EQ(png.substr(12, 4), "IHDR") << view;
+        EXPECT_EQ(BigEndian32(png, 16), 48u) << view << " width";
+        EXPECT_EQ(BigEndian32(png, 20), 48u) << view << " height";
+    }
+}
+
+TEST_F(ServeApi, TiltingTheStoneChangesItsLightAndARejectedStoneIsNotTracedUnlessForced) {
+    const json level = PostJson("/api/light", {{"plugin", "Lirento"}, {"size", 32}, {"views", {"light"}}});
+    const json tilted =
+        PostJson("/api/light", {{"plugin", "Lirento"}, {"size", 32}, {"views", {"light"}}, {"tilt", 20}, {"tilt_axis", "y"}});
+    EXPECT_EQ(tilted["tilt"], 20.0);
+    EXPECT_EQ(tilted["tilt_axis"], "y");
+    EXPECT_NE(level["views"]["light"], tilted["views"]["light"]);
+    EXPECT_NE(level["figures"]["iso"], tilted["figures"]["iso"]);
+
+    const json rejected{{"plugin", "Lirento"}, {"edits", {"square-table=0.5"}}, {"size", 32}};
+    const json refusal = PostJson("/api/light", rejected, 409);
+    EXPECT_NE(refusal["error"].get<std::string>().find("force"), std::string::npos);
+    json forced = rejected;
+    forced["force"] = true;
+    auto answer = Client().Post("/api/light", forced.dump(), "application/json");
+    ASSERT_TRUE(answer);
+    EXPECT_NE(answer->status, 409) << "forced past the verdict: " << answer->body;
+}
+
 std::size_t CountLinesStartingWith(const std::string& text, const std::string& prefix) {
     std::istringstream lines(text);
     std::size_t count = 0;
@@ -259,6 +339,15 @@ TEST_F(ServeApi, BadRequestsAreRefusedAndTheServerKeepsServing) {
         {"POST", "/api/export", R"({"plugin": "Lirento", "format": "dwg"})", 400, "dwg"},
         {"POST", "/api/sweep", R"({"plugin": "Lirento", "x": "table=50%:70%:9999", "y": "crown-angle=25deg:45deg:4"})",
          400, "9999"},
+        {"POST", "/api/light", R"({"plugin": "Lirento", "size": 8})", 400, "size"},
+        {"POST", "/api/light", R"({"plugin": "Lirento", "size": 4096})", 400, "size"},
+        {"POST", "/api/light", R"({"plugin": "Lirento", "size": 100.5})", 400, "size"},
+        {"POST", "/api/light", R"({"plugin": "Lirento", "tilt": 90})", 400, "tilt"},
+        {"POST", "/api/light", R"({"plugin": "Lirento", "tilt": "10deg"})", 400, "tilt"},
+        {"POST", "/api/light", R"({"plugin": "Lirento", "tilt_axis": "z"})", 400, "tilt_axis"},
+        {"POST", "/api/light", R"({"plugin": "Lirento", "views": ["light", "x-ray"]})", 400, "x-ray"},
+        {"POST", "/api/light", R"({"plugin": "Lirento", "views": "light"})", 400, "views"},
+        {"POST", "/api/light", R"({"plugin": "Lirento", "density": 3.5})", 400, "density"},
         {"POST", "/api/stone", big, 413, "larger"},
         {"GET", "/api/stone", "", 405, "POST"},
         {"DELETE", "/api/plugins", "", 405, "GET"},

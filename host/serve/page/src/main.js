@@ -8,6 +8,7 @@ import { designFromUrl, designToSearch, withEdit } from './design_state.js';
 import { Downloads, Drawing } from './downloads.js';
 import { DesignHistory } from './history.js';
 import { LatestOnly } from './latest_only.js';
+import { LightPanel } from './light_panel.js';
 import { MeasuresPanel } from './measures_panel.js';
 import { ParameterPanel } from './parameter_panel.js';
 import { StoneView } from './stone_view.js';
@@ -35,9 +36,11 @@ let downloads = null;
 let lastAccepted = null;
 // How long edits take to reach the screen (read by the browser test):
 // roundTripMs from request to the stone shown, editToScreenMs from the
-// designer's input event to the stone drawn with its verdict and measures.
-const timings = { roundTripMs: [], editToScreenMs: [] };
+// designer's input event to the stone drawn with its verdict and measures,
+// lightMs from a light request to its face-up picture shown.
+const timings = { roundTripMs: [], editToScreenMs: [], lightMs: [] };
 window.workbenchTimings = timings;
+const light = new LightPanel($('light'), timings);
 
 let requestedSearch = '';
 let notice = '';  // shown once the next stone is on screen
@@ -81,6 +84,7 @@ const panels = [
       if (stone.accepted) drawing.refresh(history.current);
     },
   },
+  { show(stone, design) { light.show(design, stone.accepted); } },
 ];
 
 // Asks for the stone of a design; `resetFields` sets every field to the
@@ -92,7 +96,7 @@ const stoneRequests = new LatestOnly(async ({ design, resetFields }, overtaken) 
     const stone = await response.json();
     if (overtaken()) return;  // a newer design is waiting; show that one
     if (resetFields) panel.reset(stone.parameters);
-    for (const p of panels) p.show(stone);
+    for (const p of panels) p.show(stone, design);
     setStatus(notice);
     notice = '';
     const shown = performance.now();

@@ -1,0 +1,145 @@
+// POST /api/light: the design's light performance, as the optics and render
+// subcommands trace it:
+//   {design..., "size": 256, "tilt": 10, "tilt_axis": "x" | "y",
+//    "views": ["light", "colour", "angle", "leak"], "force": false}
+// answers {"figures": {"iso": ..., "bow-tie": ..., "fire": ...},
+//          "views": {"light": "data:image/png;base64,...", ...},
+//          "size", "tilt", "tilt_axis", "refractive_index", "material"}.
+// A figure the trace cannot give (no table) is null. A stone the plug-in
+// rejects is refused (409) unless "force" is true.
+#include "evaluate/stone_solid.hpp"
+#include "optics/light_trace.hpp"
+#include "render/data_uri.hpp"
+#include "render/face_up_views.hpp"
+#include "serve/api_error.hpp"
+#include "serve/design_request.hpp"
+#include "serve/routes.hpp"
+#include "solid/face_table.hpp"
+#include "solid/solid.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace cutting::host::serve {
+
+namespace {
+
+constexpr int kMinSize = 16;
+constexpr int kMaxSize = 1024;
+constexpr int kDefaultSize = 256;
+constexpr double kMaxTiltDeg = 89.0;
+
+int ReadSize(const nlohmann::json& body) {
+    const auto it = body.find("size");
+    if (it == body.end() || it->is_null()) return kDefaultSize;
+    if (!it->is_number_integer() || it->get<long long>() < kMinSize || it->get<long long>() > kMaxSize) {
+        throw ApiError(kBadRequest, "'size' must be a whole number of pixels from " + std::to_string(kMinSize) +
+                                        " to " + std::to_string(kMaxSize));
+    }
+    return it->get<int>();
+}
+
+optics::Tilt ReadTilt(const nlohmann::json& body) {
+    optics::Tilt tilt;
+    if (const auto it = body.find("tilt"); it != body.end() && !it->is_null()) {
+        const bool number = it->is_number();
+        const double degrees = number ? it->get<double>() : 0.0;
+        if (!number || !std::isfinite(degrees) || std::abs(degrees) > kMaxTiltDeg) {
+            throw ApiError(kBadRequest, "'tilt' must be a number of degrees from -89 to 89");
+        }
+        tilt.degrees = degrees;
+    }
+    const std::string axis = OptionalString(body, "tilt_axis").value_or("x");
+    if (axis == "x") {
+        tilt.axis = optics::TiltAxis::X;
+    } else if (axis == "y") {
+        tilt.axis = optics::TiltAxis::Y;
+    } else {
+        throw ApiError(kBadRequest, "unknown 'tilt_axis' '" + axis + "': use x or y");
+    }
+    return tilt;
+}
+
+std::vector<render::View> ReadViews(const nlohmann::json& body) {
+    const auto it = body.find("views");
+    if (it == body.end() || it->is_null()) {
+        return {render::View::Light, render::View::Colour, render::View::Angle, render::View::Leak};
+    }
+    if (!it->is_array()) throw ApiError(kBadRequest, "'views' must be a list of view names");
+    std::vector<render::View> views;
+    for (const nlohmann::json& name : *it) {
+        const std::optional<render::View> view = name.is_string() ? render::ViewNamed(name.get<std::string>()) : std::nullopt;
+        if (!view) {
+            throw ApiError(kBadRequest, "unknown view " + name.dump() + " in 'views': use " +
+                                            std::string(render::kViewNames));
+        }
+        if (std::find(views.begin(), views.end(), *view) == views.end()) views.push_back(*view);
+    }
+    return views;
+}
+
+nlohmann::json FiguresJson(const optics::LightFigures& figures) {
+    nlohmann::json json = nlohmann::json::object();
+    for (const optics::NamedFigure& figure : optics::NamedFigures(figures)) {
+        json[std::string(figure.name)] = figure.value ? nlohmann::json(*figure.value) : nlohmann::json(nullptr);
+    }
+    return json;
+}
+
+}  // namespace
+
+void AddLightRoutes(Router& router, const PluginShelf& shelf) {
+    router.Add("POST", "/api/light", [&shelf](Exchange& exchange) {
+        const nlohmann::json body = ParseJsonBody(exchange.request.body);
+        const DesignRequest design = ReadDesignRequest(body);
+        const bool force = OptionalFlag(body, "force");
+        const MaterialChoice material = DesignMaterial(design);
+        if (!material.index) {
+            throw ApiError(kBadRequest, "a material given by its density alone has no refractive index; "
+                                        "name the material instead");
+        }
+        optics::LightRequest request;
+        request.index = *material.index;
+        request.size = ReadSize(body);
+        request.tilt = ReadTilt(body);
+        const std::vector<render::View> views = ReadViews(body);
+        request.colour = std::find(views.begin(), views.end(), render::View::Colour) != views.end();
+        request.threads = std::max(1u, std::thread::hardware_concurrency());
+
+        Stone stone = OpenDesign(shelf, design);
+        if (!stone.IsCorrect() && !force) {
+            throw ApiError(kConflict, "the plug-in rejects this parameter set; nothing traced "
+                                      "(set \"force\": true to trace it anyway)");
+        }
+        const solid::Solid solid = BuildStoneSolid(stone);
+        exchange.timing.Mark("solid");
+        optics::LightResult light;
+        try {
+            light = optics::TraceLight(solid, request);
+        } catch (const solid::SolidError& error) {
+            throw ApiError(kConflict, std::string("the stone cannot be traced: ") + error.what());
+        }
+        exchange.timing.Mark("trace");
+
+        nlohmann::json json;
+        json["figures"] = FiguresJson(light.figures);
+        json["views"] = nlohmann::json::object();
+        for (const render::View view : views) {
+            json["views"][std::string(render::ViewName(view))] =
+                render::PngDataUri(render::RenderView(light, view, optics::SkyModel::Iso));
+        }
+        exchange.timing.Mark("render");
+        json["size"] = request.size;
+        json["tilt"] = request.tilt.degrees;
+        json["tilt_axis"] = request.tilt.axis == optics::TiltAxis::X ? "x" : "y";
+        json["material"] = material.name;
+        json["refractive_index"] = light.indexUsed;
+        SetJson(exchange.response, json.dump());
+        exchange.timing.Mark("json");
+    });
+}
+
+}  // namespace cutting::host::serve
