@@ -238,7 +238,8 @@ TEST(DesignInput, ThePublishedBrilliantIsMeasuredAndDrawn) {
     EXPECT_NE(text.find("y 8 y"), std::string::npos);
     const CommandResult sapphire = RunHost("export " + fixture + " --material sapphire -o " + Quoted(folder / "s.asc"));
     ASSERT_EQ(sapphire.exitCode, 0);
-    EXPECT_NE(Read(folder / "s.asc").find("I 1.76808\r\n"), std::string::npos);
+    // Sapphire's ordinary index at 589.3 nm from the material catalogue (1.76808 in gem tables).
+    EXPECT_NE(Read(folder / "s.asc").find("I 1.768076\r\n"), std::string::npos);
 }
 
 TEST(DesignInput, BadFilesAreRefusedAndNothingIsWritten) {
