@@ -242,6 +242,20 @@ TEST(DesignInput, ThePublishedBrilliantIsMeasuredAndDrawn) {
     EXPECT_NE(Read(folder / "s.asc").find("I 1.768076\r\n"), std::string::npos);
 }
 
+TEST(DesignInput, ThePublishedBrilliantIsTracedAsTheDiamondItsIndexNames) {
+    // The design says n = 2.417 and nothing else: traced as diamond, with its
+    // dispersion, so it shows fire; a named material still wins.
+    const std::string fixture = Quoted(kFixtures + "/tolkowsky.asc");
+    const CommandResult r = RunHost("optics " + fixture + " --size 64 --json");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const nlohmann::json light = nlohmann::json::parse(r.out);
+    EXPECT_EQ(light["material"].get<std::string>().rfind("diamond", 0), 0u) << light["material"];
+    EXPECT_GT(light["figures"]["fire"].get<double>(), 0.0);
+    const CommandResult quartz = RunHost("optics " + fixture + " --size 64 --material quartz --json");
+    ASSERT_EQ(quartz.exitCode, 0) << quartz.err;
+    EXPECT_NEAR(nlohmann::json::parse(quartz.out)["refractive_index"].get<double>(), 1.54421, 1e-5);
+}
+
 TEST(DesignInput, BadFilesAreRefusedAndNothingIsWritten) {
     ScratchFolder folder;
     const auto write = [&](const std::string& name, const std::string& text) {
