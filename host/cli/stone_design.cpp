@@ -1,8 +1,8 @@
 #include "stone_design.hpp"
 
 #include "core/errors.hpp"
-#include "core/units.hpp"
 #include "designs/design_solid.hpp"
+#include "report/stone_titles.hpp"
 #include "solid/materials.hpp"
 
 #include <fmt/format.h>
@@ -16,25 +16,8 @@ void AddGearOption(CLI::App& command, int& gear) {
 
 std::vector<std::string> StoneTitleLines(const StoneSolid& stone) {
     if (stone.design) return stone.design->titles;
-    std::vector<std::string> lines{stone.name};
-    if (!stone.stone) return lines;
-    const Stone& s = *stone.stone;
-    lines.push_back(fmt::format("cutting {} of {}, written by cutting-host", s.GetCutting().id,
-                                s.GetPlugin().Path().filename().string()));
-    const auto values = s.GetAll();
-    std::string line;
-    for (std::size_t i = 0; i < s.GetCutting().parameters.size(); ++i) {
-        if (!values[i]) continue;
-        const ParameterInfo& p = s.GetCutting().parameters[i];
-        const std::string item = fmt::format("{} {}", p.name, FormatInUserUnit(*values[i], p.unit));
-        if (!line.empty() && line.size() + item.size() + 2 > 72) {
-            lines.push_back(line);
-            line.clear();
-        }
-        line += (line.empty() ? "" : "; ") + item;
-    }
-    if (!line.empty()) lines.push_back(line);
-    return lines;
+    if (!stone.stone) return {stone.name};
+    return report::StoneTitleLines(*stone.stone);
 }
 
 double ChooseRefractiveIndex(const StoneSolid& stone, const std::optional<std::string>& material) {

@@ -14,6 +14,9 @@ constexpr std::array kFormats{
     ExportFormat{"ply", "PLY", "application/x-ply", exporter::Format::Ply},
     ExportFormat{"glb", "glTF binary", "model/gltf-binary", exporter::Format::Glb},
     ExportFormat{"svg", "SVG drawing", "image/svg+xml; charset=utf-8", exporter::Format::Svg},
+    ExportFormat{"asc", "GemCad design", "text/plain; charset=utf-8", exporter::Format::Svg, ExportKind::Design},
+    ExportFormat{"diagram", "faceting diagram", "image/svg+xml; charset=utf-8", exporter::Format::Svg,
+                 ExportKind::Diagram, "-diagram.svg"},
 };
 }  // namespace
 

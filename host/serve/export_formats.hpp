@@ -9,11 +9,17 @@
 
 namespace cutting::host::serve {
 
+// What a download holds: the solid in a mesh or drawing format, the stone as
+// a GemCad faceting design, or its printable faceting diagram.
+enum class ExportKind { Solid, Design, Diagram };
+
 struct ExportFormat {
     std::string_view extension;    // "obj", also the format's name in requests
     std::string_view name;         // "Wavefront OBJ"
     std::string_view contentType;  // "model/obj"; spelt so that the answer is sent uncompressed (see router.hpp)
-    exporter::Format format;
+    exporter::Format format;       // for ExportKind::Solid
+    ExportKind kind = ExportKind::Solid;
+    std::string_view fileSuffix = {};  // after the stem, when not "." + extension
 };
 
 std::span<const ExportFormat> ExportFormats();

@@ -106,7 +106,7 @@ TEST_F(ServeApi, DescribesACuttingsParametersWithTheirDefaults) {
     }
     EXPECT_TRUE(sawTable);
     EXPECT_FALSE(GetJson("/api/materials")["materials"].empty());
-    EXPECT_EQ(GetJson("/api/formats")["formats"].size(), 5u);
+    EXPECT_EQ(GetJson("/api/formats")["formats"].size(), 7u);  // five of the solid, the design and its diagram
 }
 
 TEST_F(ServeApi, AStoneCarriesVerdictParametersMeasuresAndMesh) {
@@ -262,10 +262,16 @@ TEST_F(ServeApi, ExportsEveryFormatAsADownload) {
         std::string format;
         std::string contentType;
         std::string begins;
+        std::string fileName;
     };
     const std::vector<Case> cases{
-        {"obj", "model/obj", ""}, {"stl", "model/stl", ""}, {"ply", "application/x-ply", "ply\n"},
-        {"glb", "model/gltf-binary", "glTF"}, {"svg", "image/svg+xml; charset=utf-8", ""},
+        {"obj", "model/obj", "", "Tavolet-Tavolet.obj"},
+        {"stl", "model/stl", "", "Tavolet-Tavolet.stl"},
+        {"ply", "application/x-ply", "ply\n", "Tavolet-Tavolet.ply"},
+        {"glb", "model/gltf-binary", "glTF", "Tavolet-Tavolet.glb"},
+        {"svg", "image/svg+xml; charset=utf-8", "", "Tavolet-Tavolet.svg"},
+        {"asc", "text/plain; charset=utf-8", "GemCad", "Tavolet-Tavolet.asc"},
+        {"diagram", "image/svg+xml; charset=utf-8", "", "Tavolet-Tavolet-diagram.svg"},
     };
     for (const Case& c : cases) {
         auto result = Client().Post("/api/export", json{{"plugin", "Tavolet"}, {"format", c.format}}.dump(),
@@ -273,15 +279,16 @@ TEST_F(ServeApi, ExportsEveryFormatAsADownload) {
         ASSERT_TRUE(result) << c.format;
         ASSERT_EQ(result->status, 200) << c.format << ": " << result->body;
         EXPECT_EQ(result->get_header_value("Content-Type"), c.contentType);
-        EXPECT_EQ(result->get_header_value("Content-Disposition"),
-                  "attachment; filename=\"Tavolet-Tavolet." + c.format + "\"");
+        EXPECT_EQ(result->get_header_value("Content-Disposition"), "attachment; filename=\"" + c.fileName + "\"");
         EXPECT_EQ(result->body.rfind(c.begins, 0), 0u) << c.format;
         if (c.format == "obj") {
             EXPECT_EQ(CountLinesStartingWith(result->body, "v "), 8u);
         } else if (c.format == "stl") {
             EXPECT_EQ(result->body.size(), 84u + 50u * 12u) << "12 triangles of a box";
-        } else if (c.format == "svg") {
+        } else if (c.format == "svg" || c.format == "diagram") {
             EXPECT_NE(result->body.find("<svg"), std::string::npos);
+        } else if (c.format == "asc") {
+            EXPECT_EQ(CountLinesStartingWith(result->body, "a "), 3u) << "the box's bottom, its four sides and its top";
         }
     }
 }
