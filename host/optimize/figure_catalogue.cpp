@@ -17,8 +17,9 @@ FigureDefinition Measure(std::string_view name, std::string_view unit, std::stri
 }
 
 FigureDefinition LightFigure(std::string_view name, std::string_view description,
-                             std::optional<double> (*read)(const Light&), FigureSource source = FigureSource::Light) {
-    return {name, "%", description, source, nullptr, read};
+                             std::optional<double> (*read)(const Light&), FigureSource source = FigureSource::Light,
+                             std::string_view unit = "%") {
+    return {name, unit, description, source, nullptr, read};
 }
 
 const std::array<FigureDefinition, 25>& Catalogue() {
@@ -52,7 +53,8 @@ const std::array<FigureDefinition, 25>& Catalogue() {
         LightFigure("head", "light into the head", [](const Light& f) -> std::optional<double> { return f.head; }),
         LightFigure("dropped", "light left unfollowed",
                     [](const Light& f) -> std::optional<double> { return f.dropped; }),
-        LightFigure("bow-tie", "bow-tie darkness", [](const Light& f) -> std::optional<double> { return f.bowTie; }),
+        LightFigure("bow-tie", "bow-tie darkness", [](const Light& f) -> std::optional<double> { return f.bowTie; },
+                    FigureSource::Light, "points"),
         LightFigure("fire", "fire", [](const Light& f) { return f.fire; }, FigureSource::Fire),
     };
     return catalogue;

@@ -36,6 +36,7 @@ bool UnitFits(std::string_view typed, std::string_view unit) {
     if (unit == "deg") return typed == "°";
     if (unit == "mm3") return typed == "mm^3";
     if (unit == "mm2") return typed == "mm^2";
+    if (unit == "points") return typed == "pt";
     return false;
 }
 
