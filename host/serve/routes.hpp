@@ -6,11 +6,14 @@
 //   POST /api/export                           a design's file, as a download
 //   POST /api/sweep                            the map of a sweep over two parameters
 //   POST /api/light                            a design's light figures and face-up views
+//   POST /api/optimize, GET /api/optimize/ID   an optimisation in the background (where it is built)
 //   GET  /, /app.js, ...                       the page, from the files built into the program
 #pragma once
 
 #include "serve/plugin_shelf.hpp"
 #include "serve/router.hpp"
+
+#include <memory>
 
 namespace cutting::host::serve {
 
@@ -20,5 +23,11 @@ void AddExportRoutes(Router& router, const PluginShelf& shelf);
 void AddSweepRoutes(Router& router, const PluginShelf& shelf);
 void AddLightRoutes(Router& router, const PluginShelf& shelf);
 void AddPageRoutes(Router& router);
+
+#ifdef CUTTING_SERVE_OPTIMIZE
+// Returns the store of running and finished jobs, which the routes use: keep
+// it while the router serves; dropping it waits for running jobs.
+std::shared_ptr<void> AddOptimizeRoutes(Router& router, const PluginShelf& shelf);
+#endif
 
 }  // namespace cutting::host::serve

@@ -16,6 +16,9 @@ WorkbenchServer::WorkbenchServer(const ServerSettings& settings) : shelf_(settin
     AddSweepRoutes(router_, shelf_);
     AddLightRoutes(router_, shelf_);
     AddPageRoutes(router_);
+#ifdef CUTTING_SERVE_OPTIMIZE
+    optimizeJobs_ = AddOptimizeRoutes(router_, shelf_);
+#endif
 
     const std::size_t threads = settings.threads;
     http_.new_task_queue = [threads] { return new httplib::ThreadPool(threads); };

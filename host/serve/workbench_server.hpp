@@ -14,6 +14,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,9 @@ private:
     PluginShelf shelf_;
     Router router_;
     httplib::Server http_;
+    // The background optimisations, where they are built: last, so that
+    // they are finished before the plug-ins and the router go.
+    std::shared_ptr<void> optimizeJobs_;
 };
 
 }  // namespace cutting::host::serve

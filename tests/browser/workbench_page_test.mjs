@@ -326,3 +326,44 @@ test('the light panel shows the stone face-up with its figures, and tilting it c
   await page.screenshot({ path: path.join(artefacts, 'workbench-light.png') });
   latencies.light.push(...await page.evaluate(() => window.workbenchTimings.lightMs));
 });
+
+// Every number field's value, by parameter key.
+const fieldValues = () => page.evaluate(() => Object.fromEntries(
+  [...document.querySelectorAll('input[type=number][data-key]')].map((input) => [input.dataset.key, input.value])));
+
+test('Optimise searches from the current stone, shows its progress, applies the result as one undo step', async () => {
+  await open('?plugin=Lirento&cutting=1');
+  await page.waitForFunction(() => !document.getElementById('optimise').disabled);
+  const before = await fieldValues();
+  const searchBefore = new URL(page.url()).search;
+
+  // Started from the keyboard; while it runs the button is disabled and the progress shows.
+  await page.locator('#optimise').focus();
+  await page.keyboard.press('Enter');
+  await page.waitForFunction(() => document.getElementById('optimise').disabled
+    || /^Optimised|no better/.test(document.getElementById('optimise-status').textContent));
+  const seen = new Set();
+  const deadline = Date.now() + 90_000;
+  let status = '';
+  while (Date.now() < deadline) {
+    status = await page.locator('#optimise-status').textContent();
+    seen.add(status);
+    if (/^Optimised|no better|failed/.test(status)) break;
+    await page.waitForTimeout(200);
+  }
+  assert.match(status, /^Optimised brightness: \d+\.\d % → \d+\.\d %/, `the result shows: ${status}`);
+  assert.ok([...seen].some((text) => /^Optimising/.test(text)), `progress was shown: ${[...seen].join(' | ')}`);
+  await page.waitForFunction((s) => window.location.search !== s, searchBefore);
+  await page.waitForFunction(() => document.getElementById('verdict').textContent === 'accepted');
+  const after = await fieldValues();
+  assert.notDeepEqual(after, before, 'the result changed at least one field');
+  assert.ok(!(await page.locator('#optimise').isDisabled()), 'the button is ready again');
+  await page.screenshot({ path: path.join(artefacts, 'workbench-optimised.png') });
+
+  // One undo step restores every field and the URL.
+  await page.keyboard.press('Control+z');
+  await page.waitForFunction((s) => window.location.search === s, searchBefore);
+  await page.waitForFunction((b) => Object.entries(b).every(([key, value]) =>
+    document.querySelector(`input[type=number][data-key="${key}"]`)?.value === value), before);
+  assert.equal(await verdict(), 'accepted');
+});

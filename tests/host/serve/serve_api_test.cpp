@@ -10,10 +10,12 @@
 #include <nlohmann/json.hpp>
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cmath>
 #include <fstream>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <numbers>
@@ -462,3 +464,89 @@ TEST_F(ServeApi, ListensOnTheLoopbackAddressOnly) {
 }
 
 }  // namespace
+
+#ifdef CUTTING_SERVE_OPTIMIZE
+namespace {
+
+// Polls the job until it is no longer running (two minutes at most).
+json WaitForJob(const std::function<json(const std::string&)>& get, const std::string& id) {
+    json status;
+    for (int i = 0; i < 1200; ++i) {
+        status = get("/api/optimize/" + id);
+        if (status["state"] != "running") return status;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    ADD_FAILURE() << "job " << id << " still running: " << status.dump();
+    return status;
+}
+
+}  // namespace
+
+TEST_F(ServeApi, OptimisesInTheBackgroundAndTheResultsEditsGiveAnAcceptedStone) {
+    const json start{{"plugin", "Tavolet"},   {"edits", {"diameter=7mm"}}, {"starts", 1},
+                     {"evaluations", 8},      {"optics_size", 32},          {"confirm_size", 64}};
+    auto posted = Client().Post("/api/optimize", start.dump(), "application/json");
+    ASSERT_TRUE(posted);
+    ASSERT_EQ(posted->status, 202) << posted->body;
+    EXPECT_TRUE(posted->has_header("Server-Timing"));
+    const std::string id = json::parse(posted->body)["job"];
+
+    bool sawRunning = false;
+    const json done = WaitForJob([&](const std::string& path) {
+        const json status = GetJson(path);
+        if (status["state"] == "running") {
+            sawRunning = true;
+            EXPECT_GE(status["fraction"].get<double>(), 0.0);
+            EXPECT_LE(status["fraction"].get<double>(), 1.0);
+            EXPECT_TRUE(status["best"].is_null() || status["best"].is_number());
+        }
+        return status;
+    }, id);
+    ASSERT_EQ(done["state"], "done") << done.dump();
+    EXPECT_EQ(done["report"]["outcome"], "found");
+    EXPECT_TRUE(done["report"]["merit"]["after"].is_number());
+    const std::vector<std::string> edits = done["edits"];
+    ASSERT_FALSE(edits.empty());
+    EXPECT_EQ(edits.front(), "diameter=7mm") << "the fixed edits lead";
+    const json stone = Stone("Tavolet", edits);
+    EXPECT_EQ(stone["verdict"], "accepted") << done.dump();
+    // A finished job is still answered.
+    EXPECT_EQ(GetJson("/api/optimize/" + id)["state"], "done");
+    (void)sawRunning;  // a small budget may finish before the first poll
+}
+
+TEST_F(ServeApi, OptimisationsRefuseBadInputAndUnknownJobs) {
+    struct Case {
+        std::string body;
+        int status;
+        std::string messageHas;
+    };
+    const std::vector<Case> cases{
+        {R"({"plugin": "Tavolet", "maximize": "sparkle-power"})", 400, "sparkle-power"},
+        {R"({"plugin": "Tavolet", "vary": ["nonsense-key"]})", 400, "nonsense-key"},
+        {R"({"plugin": "Tavolet", "vary": ["diameter=9mm:7mm"]})", 400, "low bound"},
+        {R"({"plugin": "Tavolet", "constraints": ["weight=>"]})", 400, "weight"},
+        {R"({"plugin": "Tavolet", "starts": 0})", 400, "starts"},
+        {R"({"plugin": "Tavolet", "vary": "table"})", 400, "vary"},
+        {R"({"plugin": "Nowhere"})", 404, "Nowhere"},
+    };
+    for (const Case& c : cases) {
+        auto result = Client().Post("/api/optimize", c.body, "application/json");
+        ASSERT_TRUE(result);
+        EXPECT_EQ(result->status, c.status) << c.body << ": " << result->body;
+        const json error = json::parse(result->body, nullptr, false);
+        EXPECT_EQ(error["status"], c.status) << result->body;
+        EXPECT_NE(error.value("error", std::string()).find(c.messageHas), std::string::npos) << result->body;
+    }
+    auto unknown = Client().Get("/api/optimize/999999");
+    ASSERT_TRUE(unknown);
+    EXPECT_EQ(unknown->status, 404);
+    EXPECT_EQ(json::parse(unknown->body)["status"], 404);
+
+    // After the refusals a good request is started and finishes.
+    const json good = PostJson("/api/optimize", {{"plugin", "Tavolet"}, {"starts", 1}, {"evaluations", 6},
+                                                 {"optics_size", 32}, {"confirm_size", 64}}, 202);
+    const json done = WaitForJob([](const std::string& path) { return GetJson(path); }, good["job"]);
+    EXPECT_EQ(done["state"], "done") << done.dump();
+}
+#endif

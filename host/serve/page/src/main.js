@@ -10,6 +10,7 @@ import { DesignHistory } from './history.js';
 import { LatestOnly } from './latest_only.js';
 import { LightPanel } from './light_panel.js';
 import { MeasuresPanel } from './measures_panel.js';
+import { OptimisePanel } from './optimise_panel.js';
 import { ParameterPanel } from './parameter_panel.js';
 import { StoneView } from './stone_view.js';
 
@@ -41,6 +42,13 @@ let lastAccepted = null;
 const timings = { roundTripMs: [], editToScreenMs: [], lightMs: [] };
 window.workbenchTimings = timings;
 const light = new LightPanel($('light'), timings);
+
+// The optimiser's result becomes the design: one undo step, every field reset.
+const optimiser = new OptimisePanel($('light'), () => history?.current, (from, edits) => {
+  const design = { ...from, edits, editedAt: performance.now() };
+  history.push(design);
+  showDesign(design, true);
+});
 
 let requestedSearch = '';
 let notice = '';  // shown once the next stone is on screen
@@ -85,6 +93,7 @@ const panels = [
     },
   },
   { show(stone, design) { light.show(design, stone.accepted); } },
+  { show(stone) { optimiser.show(stone); } },
 ];
 
 // Asks for the stone of a design; `resetFields` sets every field to the
@@ -163,6 +172,7 @@ async function openDesign(design) {
   fillSelect(ui.cutting, entry.cuttings.map((c) => [c.id, `${c.name} (${c.id})`]), cutting.id);
   const described = await getJson(`/api/plugins/${encodeURIComponent(entry.name)}/cuttings/${cutting.id}`);
   panel.build(described.parameters);
+  optimiser.cancel();
   history = new DesignHistory(opened);
   lastAccepted = null;
   view.clear();

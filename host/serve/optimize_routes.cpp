@@ -1,0 +1,111 @@
+// POST /api/optimize: starts the optimisation of a design in the background,
+// as the optimize subcommand runs it:
+//   {design..., "vary": ["crown-angle", "table=50%:65%"],
+//    "maximize" | "minimize": "FIGURE", "constraints": ["weight>=1.5ct"],
+//    "starts": 2, "seed": 1, "evaluations": 24, "optics_size": 64,
+//    "confirm_size": 256, "force": false}
+// answers 202 {"job": "ID"}. Bad input is refused at once (400), a start the
+// plug-in rejects 409 unless "force".
+// GET /api/optimize/ID: {"state": "running", "evaluations", "best", "fraction"},
+// {"state": "done", "report": {...as optimize --json}, "edits": [...]} or
+// {"state": "failed", "error": "..."}; an unknown job 404.
+#include "optimize/goal.hpp"
+#include "optimize/search_space.hpp"
+#include "serve/api_error.hpp"
+#include "serve/design_request.hpp"
+#include "serve/optimize_jobs.hpp"
+#include "serve/routes.hpp"
+
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace cutting::host::serve {
+
+namespace {
+
+constexpr int kAccepted = 202;
+
+std::vector<std::string> OptionalStrings(const nlohmann::json& body, const char* name) {
+    const auto it = body.find(name);
+    if (it == body.end() || it->is_null()) return {};
+    const auto isString = [](const nlohmann::json& item) { return item.is_string(); };
+    if (!it->is_array() || !std::all_of(it->begin(), it->end(), isString)) {
+        throw ApiError(kBadRequest, std::string("'") + name + "' must be a list of strings");
+    }
+    return it->get<std::vector<std::string>>();
+}
+
+long long OptionalWhole(const nlohmann::json& body, const char* name, long long fallback, long long low, long long high) {
+    const auto it = body.find(name);
+    if (it == body.end() || it->is_null()) return fallback;
+    if (!it->is_number_integer() || it->get<long long>() < low || it->get<long long>() > high) {
+        throw ApiError(kBadRequest, std::string("'") + name + "' must be a whole number from " +
+                                        std::to_string(low) + " to " + std::to_string(high));
+    }
+    return it->get<long long>();
+}
+
+optimize::OptimizeRequest ReadOptimizeRequest(const nlohmann::json& body, const DesignRequest& design) {
+    optimize::OptimizeRequest request;
+    request.fixedEdits = design.edits;
+    request.vary = OptionalStrings(body, "vary");
+    request.maximize = OptionalString(body, "maximize");
+    request.minimize = OptionalString(body, "minimize");
+    request.constraints = OptionalStrings(body, "constraints");
+    request.starts = static_cast<int>(OptionalWhole(body, "starts", 2, 1, 64));
+    request.seed = static_cast<std::uint64_t>(OptionalWhole(body, "seed", 1, 0, 1LL << 53));
+    request.evaluationsPerStart = static_cast<int>(OptionalWhole(body, "evaluations", 24, 4, 2000));
+    request.searchSize = static_cast<int>(OptionalWhole(body, "optics_size", 64, 16, 512));
+    request.confirmSize = static_cast<int>(OptionalWhole(body, "confirm_size", 256, 16, 1024));
+    request.force = OptionalFlag(body, "force");
+    request.threads = std::clamp(std::thread::hardware_concurrency(), 1u, static_cast<unsigned>(request.starts));
+    const MaterialChoice material = DesignMaterial(design);
+    if (!material.index) {
+        throw ApiError(kBadRequest, "a material given by its density alone has no refractive index; "
+                                    "name the material instead");
+    }
+    request.index = *material.index;
+    request.density = material.density;
+    return request;
+}
+
+}  // namespace
+
+std::shared_ptr<void> AddOptimizeRoutes(Router& router, const PluginShelf& shelf) {
+    auto jobs = std::make_shared<OptimizeJobs>();
+    router.Add("POST", "/api/optimize", [&shelf, jobs = jobs.get()](Exchange& exchange) {
+        const nlohmann::json body = ParseJsonBody(exchange.request.body);
+        const DesignRequest design = ReadDesignRequest(body);
+        optimize::OptimizeRequest request = ReadOptimizeRequest(body, design);
+        Stone stone = OpenDesign(shelf, design);
+        exchange.timing.Mark("edits");
+        // What is typed wrong is refused now, before the search starts.
+        (void)optimize::ChooseMerit(request.maximize, request.minimize);
+        for (const std::string& text : request.constraints) (void)optimize::ParseConstraint(text);
+        if (!request.vary.empty()) (void)optimize::ParseVaried(stone.GetCutting(), request.vary);
+        if (!stone.IsCorrect() && !request.force) {
+            throw ApiError(kConflict, "the plug-in rejects this parameter set; nothing to start from "
+                                      "(set \"force\": true to search from the nearest accepted set)");
+        }
+        const std::string id = jobs->Start(std::move(stone), std::move(request));
+        exchange.timing.Mark("start");
+        exchange.response.status = kAccepted;
+        exchange.response.set_header("Location", "/api/optimize/" + id);
+        SetJson(exchange.response, nlohmann::json{{"job", id}}.dump());
+    });
+    router.Add("GET", "/api/optimize/([^/]+)", [jobs = jobs.get()](Exchange& exchange) {
+        const std::string id = exchange.match[1].str();
+        const std::optional<nlohmann::json> status = jobs->Status(id);
+        if (!status) throw ApiError(kNotFound, "no optimisation '" + id + "' (finished ones are kept for a while only)");
+        SetJson(exchange.response, status->dump());
+        exchange.timing.Mark("json");
+    });
+    return jobs;
+}
+
+}  // namespace cutting::host::serve
