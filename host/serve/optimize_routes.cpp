@@ -87,7 +87,11 @@ std::shared_ptr<void> AddOptimizeRoutes(Router& router, const PluginShelf& shelf
         // What is typed wrong is refused now, before the search starts.
         (void)optimize::ChooseMerit(request.maximize, request.minimize);
         for (const std::string& text : request.constraints) (void)optimize::ParseConstraint(text);
-        if (!request.vary.empty()) (void)optimize::ParseVaried(stone.GetCutting(), request.vary);
+        const auto varied = request.vary.empty() ? optimize::DefaultVaried(stone.GetCutting())
+                                                 : optimize::ParseVaried(stone.GetCutting(), request.vary);
+        if (varied.empty()) {
+            throw ApiError(kBadRequest, "the cutting has no parameter to vary by default; name them in 'vary'");
+        }
         if (!stone.IsCorrect() && !request.force) {
             throw ApiError(kConflict, "the plug-in rejects this parameter set; nothing to start from "
                                       "(set \"force\": true to search from the nearest accepted set)");
