@@ -535,8 +535,10 @@ TEST_F(ServeApi, OptimisationsRefuseBadInputAndUnknownJobs) {
         ASSERT_TRUE(result);
         EXPECT_EQ(result->status, c.status) << c.body << ": " << result->body;
         const json error = json::parse(result->body, nullptr, false);
+        ASSERT_TRUE(error.is_object()) << result->body;
         EXPECT_EQ(error["status"], c.status) << result->body;
-        EXPECT_NE(error.value("error", std::string()).find(c.messageHas), std::string::npos) << result->body;
+        const std::string message = error["error"];
+        EXPECT_NE(message.find(c.messageHas), std::string::npos) << message;
     }
     auto unknown = Client().Get("/api/optimize/999999");
     ASSERT_TRUE(unknown);
