@@ -180,6 +180,7 @@ test('a value the plug-in rejects shows "rejected", keeps the last stone and und
   const { count, total } = await stonePixels();
   assert.ok(count > total * 0.05, 'the last accepted stone stays in view');
   assert.equal(await weight(), weightBefore, 'the measures of the last accepted stone stay');
+  assert.ok(await page.locator('#optimise').isDisabled(), 'a rejected stone cannot be optimised');
   await page.screenshot({ path: path.join(artefacts, 'workbench-rejected.png') });
 
   await page.keyboard.press('Control+z');
