@@ -101,24 +101,25 @@ typedef double WideLanes __attribute__((vector_size(4 * sizeof(double))));
 typedef long long WideMask __attribute__((vector_size(4 * sizeof(double))));
 
 __attribute__((target("avx2"))) PlaneHit NearestPlaneAheadAvx2(const PlaneTable& planes, Vec3 p, Vec3 d) {
-    const auto splat = [](double v) { return WideLanes{v, v, v, v}; };
-    const auto load = [](const double* source) {
-        WideLanes lanes;
-        std::memcpy(&lanes, source, sizeof lanes);
-        return lanes;
-    };
-    const WideLanes px = splat(p.x), py = splat(p.y), pz = splat(p.z);
-    const WideLanes dx = splat(d.x), dy = splat(d.y), dz = splat(d.z);
-    WideLanes bestNum = splat(std::numeric_limits<double>::infinity());
-    WideLanes bestDen = splat(1.0);
-    WideLanes bestIndex = splat(-1.0);
+    // Written without helper functions: a four-lane value may only pass
+    // between functions compiled for AVX.
+    const WideLanes px = {p.x, p.x, p.x, p.x}, py = {p.y, p.y, p.y, p.y}, pz = {p.z, p.z, p.z, p.z};
+    const WideLanes dx = {d.x, d.x, d.x, d.x}, dy = {d.y, d.y, d.y, d.y}, dz = {d.z, d.z, d.z, d.z};
+    const double inf = std::numeric_limits<double>::infinity();
+    WideLanes bestNum = {inf, inf, inf, inf};
+    WideLanes bestDen = {1.0, 1.0, 1.0, 1.0};
+    WideLanes bestIndex = {-1.0, -1.0, -1.0, -1.0};
     WideLanes index = {0.0, 1.0, 2.0, 3.0};
-    const WideLanes zero = splat(0.0), four = splat(4.0);
+    const WideLanes zero = {0.0, 0.0, 0.0, 0.0}, four = {4.0, 4.0, 4.0, 4.0};
     const std::size_t padded = planes.nx.size();
     for (std::size_t i = 0; i < padded; i += kPlaneLanes) {
-        const WideLanes nx = load(&planes.nx[i]), ny = load(&planes.ny[i]), nz = load(&planes.nz[i]);
+        WideLanes nx, ny, nz, offset;
+        std::memcpy(&nx, &planes.nx[i], sizeof nx);
+        std::memcpy(&ny, &planes.ny[i], sizeof ny);
+        std::memcpy(&nz, &planes.nz[i], sizeof nz);
+        std::memcpy(&offset, &planes.offset[i], sizeof offset);
         const WideLanes den = nx * dx + ny * dy + nz * dz;
-        const WideLanes num = load(&planes.offset[i]) - (nx * px + ny * py + nz * pz);
+        const WideLanes num = offset - (nx * px + ny * py + nz * pz);
         const WideMask better = (den > zero) & (num * bestDen < bestNum * den);
         bestNum = better ? num : bestNum;
         bestDen = better ? den : bestDen;
