@@ -8,6 +8,7 @@
 #include "light_options.hpp"
 #include "optics/light_trace.hpp"
 #include "optics/tilt_series.hpp"
+#include "report/light_figures_json.hpp"
 #include "solid/face_table.hpp"
 #include "stone_solid_source.hpp"
 #include "terminal_progress.hpp"
@@ -32,11 +33,9 @@ struct OpticsOptions {
 
 std::string Fixed(const std::optional<double>& value) { return value ? fmt::format("{:.2f}", *value) : "-"; }
 
+// The named figures, and what only the command line reports.
 nlohmann::json FiguresJson(const optics::LightFigures& figures) {
-    nlohmann::json json = nlohmann::json::object();
-    for (const optics::NamedFigure& f : optics::NamedFigures(figures)) {
-        json[std::string(f.name)] = f.value ? nlohmann::json(*f.value) : nlohmann::json(nullptr);
-    }
+    nlohmann::json json = report::LightFiguresJson(figures);
     json["uncounted"] = figures.uncounted;
     json["outline_pixels"] = figures.outlinePixels;
     json["table_pixels"] = figures.tablePixels;

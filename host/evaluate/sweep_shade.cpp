@@ -6,32 +6,22 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <string_view>
+#include <vector>
+
 namespace cutting::host {
 
 namespace {
 
-using LightFigure = double (*)(const optics::LightFigures&);
-
-struct LightShade {
-    const char* name;
-    const char* label;
-    const char* unit;
-    LightFigure read;
-};
-
-constexpr LightShade kLightShades[] = {
-    {"iso", "brightness ISO", "%", [](const optics::LightFigures& f) { return f.iso; }},
-    {"cos", "brightness COS", "%", [](const optics::LightFigures& f) { return f.cos; }},
-    {"sc2", "brightness SC2", "%", [](const optics::LightFigures& f) { return f.sc2; }},
-    {"bow-tie", "bow-tie", "points", [](const optics::LightFigures& f) { return f.bowTie; }},
-    {"leakage", "leakage", "%", [](const optics::LightFigures& f) { return f.leakage; }},
-};
+// The light figures a sweep can shade by, as the optics report names them.
+constexpr std::string_view kLightShades[] = {"iso", "cos", "sc2", "bow-tie", "leakage"};
 
 }  // namespace
 
 std::string SweepShadeNames() {
     std::string names = "carats, depth-pct";
-    for (const LightShade& shade : kLightShades) names += std::string(", ") + shade.name;
+    for (std::string_view shade : kLightShades) names += ", " + std::string(shade);
     return names;
 }
 
@@ -49,8 +39,8 @@ std::optional<SweepShade> ChooseSweepShade(const std::optional<std::string>& nam
                               return solid::MeasureProportions(s, density).totalDepthPct;
                           }};
     }
-    for (const LightShade& shade : kLightShades) {
-        if (*name != shade.name) continue;
+    for (std::string_view shade : kLightShades) {
+        if (*name != shade) continue;
         if (opticsSize < 16 || opticsSize > 4096) {
             throw InputError(fmt::format("optics size {} is outside 16...4096 pixels", opticsSize));
         }
@@ -63,9 +53,13 @@ std::optional<SweepShade> ChooseSweepShade(const std::optional<std::string>& nam
         request.size = opticsSize;
         request.fire = false;
         request.threads = 1;
-        const LightFigure read = shade.read;
-        return SweepShade{shade.label, shade.unit, [request, read](const solid::Solid& s) {
-                              return read(optics::TraceLight(s, request).figures);
+        // The figure's position among the named ones, and its label and unit.
+        const std::vector<optics::NamedFigure> named = optics::NamedFigures({});
+        const auto at = std::find_if(named.begin(), named.end(),
+                                     [shade](const optics::NamedFigure& f) { return f.name == shade; });
+        const auto position = static_cast<std::size_t>(at - named.begin());
+        return SweepShade{std::string(at->label), std::string(at->unit), [request, position](const solid::Solid& s) {
+                              return *optics::NamedFigures(optics::TraceLight(s, request).figures)[position].value;
                           }};
     }
     throw InputError(fmt::format("unknown {} '{}': use {}", option, *name, SweepShadeNames()));

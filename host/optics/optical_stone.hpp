@@ -76,7 +76,7 @@ RowSpan OutlineSpan(const OpticalStone& stone, double y);
 // Throws SolidError when the solid is not closed and outward.
 OpticalStone PrepareStone(const solid::Solid& solid, Tilt tilt);
 
-// The point turned into the room's frame (used by the tests' reference).
+// A point or direction of the stone turned by the tilt into the room's frame.
 Vec3 TiltPoint(Vec3 p, Tilt tilt);
 
 }  // namespace cutting::host::optics

@@ -27,7 +27,6 @@ struct PixelLight {
     double high = 0.0;
     bool inside = false;  // the pixel's ray meets the stone
     bool table = false;   // ... and first meets it on the table
-    std::int32_t firstFacet = -1;
     std::int32_t segments = 0;  // internal segments traced
 
 };

@@ -138,7 +138,6 @@ PixelLight TraceConvexPixel(const OpticalStone& stone, double x, double y, doubl
         return light;
     }
     light.inside = true;
-    light.firstFacet = entry.facet;
     const Facet& first = stone.facets[static_cast<std::size_t>(entry.facet)];
     light.table = first.table;
     path.facets[path.length++] = entry.facet;
@@ -259,7 +258,6 @@ PixelLight TraceGeneralPixel(const OpticalStone& stone, double x, double y, doub
         if (b.inside) ++light.segments;
         if (b.primary) {
             light.inside = true;
-            light.firstFacet = hit.facet;
             light.table = facet.table;
         }
         const double n1 = b.inside ? index : 1.0;

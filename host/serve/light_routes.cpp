@@ -10,6 +10,7 @@
 #include "evaluate/stone_solid.hpp"
 #include "optics/light_trace.hpp"
 #include "render/data_uri.hpp"
+#include "report/light_figures_json.hpp"
 #include "render/face_up_views.hpp"
 #include "serve/api_error.hpp"
 #include "serve/design_request.hpp"
@@ -81,14 +82,6 @@ std::vector<render::View> ReadViews(const nlohmann::json& body) {
     return views;
 }
 
-nlohmann::json FiguresJson(const optics::LightFigures& figures) {
-    nlohmann::json json = nlohmann::json::object();
-    for (const optics::NamedFigure& figure : optics::NamedFigures(figures)) {
-        json[std::string(figure.name)] = figure.value ? nlohmann::json(*figure.value) : nlohmann::json(nullptr);
-    }
-    return json;
-}
-
 }  // namespace
 
 void AddLightRoutes(Router& router, const PluginShelf& shelf) {
@@ -125,7 +118,7 @@ void AddLightRoutes(Router& router, const PluginShelf& shelf) {
         exchange.timing.Mark("trace");
 
         nlohmann::json json;
-        json["figures"] = FiguresJson(light.figures);
+        json["figures"] = report::LightFiguresJson(light.figures);
         json["views"] = nlohmann::json::object();
         for (const render::View view : views) {
             json["views"][std::string(render::ViewName(view))] =

@@ -64,7 +64,6 @@ struct Tracer {
         if (primary) {
             light.inside = true;
             light.table = f.table;
-            light.firstFacet = hit.facet;
         }
         const double r = optics::FresnelReflectance(-Dot(d, f.normal), 1.0, index);
         if (primary && !f.crownSide) {

@@ -1,6 +1,7 @@
 // optics and render driven as a user does: figures in JSON for both
 // plug-ins and any material, tilt series, pictures of every view, and bad
 // input refused with one line, exit code 2 and nothing written.
+#include "bad_input_case.hpp"
 #include "run_command.hpp"
 #include "workbench_paths.hpp"
 
@@ -120,31 +121,9 @@ TEST(Sweep, ShadingByLeakageOfASlabIsWhatItsTwoFacesLetThrough) {
     EXPECT_EQ(rows, 6);
 }
 
-struct BadInput {
-    const char* what;
-    const char* arguments;  // TAVOLET and OUT stand for the plug-in and a file in a scratch folder
-    int exitCode;
-    const char* message;
-    friend void PrintTo(const BadInput& c, std::ostream* os) { *os << c.what; }
-};
-
 class LightBadInputs : public ::testing::TestWithParam<BadInput> {};
 
-TEST_P(LightBadInputs, OneLineOnStderrTheRightExitCodeAndNoFile) {
-    const BadInput& c = GetParam();
-    ScratchFolder scratch;
-    std::string text = c.arguments;
-    const std::map<std::string, std::string> names{{"TAVOLET", Quoted(kTavolet)}, {"OUT", Quoted(scratch / "out")}};
-    for (const auto& [name, value] : names) {
-        for (std::size_t at; (at = text.find(name)) != std::string::npos;) text.replace(at, name.size(), value);
-    }
-    const CommandResult r = RunCommand(Host(text));
-    EXPECT_EQ(r.exitCode, c.exitCode) << r.err;
-    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
-    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
-    EXPECT_TRUE(r.out.empty()) << r.out;
-    EXPECT_TRUE(scratch.Empty());
-}
+TEST_P(LightBadInputs, OneLineOnStderrTheRightExitCodeAndNoFile) { ExpectRefused(GetParam()); }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, LightBadInputs,
@@ -165,11 +144,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadInput{"picture not png", "render TAVOLET -o OUT.jpg", 2, ".png"},
         BadInput{"rejected stone", "optics TAVOLET --set ratio=0", 1, "rejects"},
         BadInput{"rejected stone render", "render TAVOLET --set ratio=0 -o OUT.png", 1, "rejects"}),
-    [](const auto& param_info) {
-        std::string name = param_info.param.what;
-        std::replace_if(name.begin(), name.end(), [](char ch) { return !std::isalnum(static_cast<unsigned char>(ch)); }, '_');
-        return name;
-    });
+    BadInputName);
 
 }  // namespace
 }  // namespace host_tests

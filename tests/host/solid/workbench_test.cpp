@@ -2,6 +2,7 @@
 // measures against the parameters they come from, sweep grids, and bad
 // input refused with one line, exit code 2 (1 for a rejected stone) and no
 // file written.
+#include "bad_input_case.hpp"
 #include "run_command.hpp"
 #include "solid/landmarks.hpp"
 #include "solid/solid.hpp"
@@ -185,34 +186,9 @@ TEST(Sweep, ThreadCountDoesNotChangeTheMap) {
     EXPECT_NE(maps[0].find("current parameters"), std::string::npos);
 }
 
-struct BadInput {
-    const char* what;
-    const char* arguments;  // TAVOLET and OUT stand for the plug-in and a file in the scratch folder
-    int exitCode;
-    const char* message;
-    friend void PrintTo(const BadInput& c, std::ostream* os) { *os << c.what; }
-};
-
 class BadInputs : public ::testing::TestWithParam<BadInput> {};
 
-std::string Expand(std::string text, const ScratchFolder& scratch) {
-    const std::map<std::string, std::string> names{{"TAVOLET", Quoted(kTavolet)}, {"OUT", Quoted(scratch / "out")}};
-    for (const auto& [name, value] : names) {
-        for (std::size_t at; (at = text.find(name)) != std::string::npos;) text.replace(at, name.size(), value);
-    }
-    return text;
-}
-
-TEST_P(BadInputs, OneLineOnStderrTheRightExitCodeAndNoFile) {
-    const BadInput& c = GetParam();
-    ScratchFolder scratch;
-    const CommandResult r = RunCommand(Host(Expand(c.arguments, scratch)));
-    EXPECT_EQ(r.exitCode, c.exitCode) << r.err;
-    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
-    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
-    EXPECT_TRUE(r.out.empty()) << r.out;
-    EXPECT_TRUE(scratch.Empty());
-}
+TEST_P(BadInputs, OneLineOnStderrTheRightExitCodeAndNoFile) { ExpectRefused(GetParam()); }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, BadInputs,
@@ -239,11 +215,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadInput{"export with an unknown key", "export TAVOLET --set colour=1 -o OUT.obj", 2, "'colour'"},
         BadInput{"export with a malformed value", "export TAVOLET --set diameter=6xx -o OUT.stl", 2, "6xx"},
         BadInput{"export into a missing folder", "export TAVOLET -o OUT/stone.obj", 2, "cannot write"}),
-    [](const auto& param_info) {
-        std::string name = param_info.param.what;
-        std::replace_if(name.begin(), name.end(), [](char ch) { return !std::isalnum(static_cast<unsigned char>(ch)); }, '_');
-        return name;
-    });
+    BadInputName);
 
 }  // namespace
 }  // namespace host_tests
