@@ -55,10 +55,21 @@ nlohmann::json MaterialsJson() {
 
 nlohmann::json FormatsJson() {
     nlohmann::json formats = nlohmann::json::array();
-    for (const ExportFormat& format : ExportFormats())
+    for (const ExportFormat& format : ExportFormats()) {
+        // What a download button says: the file's extension, or for a file
+        // named otherwise (the diagram's "-diagram.svg") what it holds.
+        std::string label;
+        if (format.fileSuffix.empty()) {
+            label.push_back('.');
+            label.append(format.extension);
+        } else {
+            label.append(format.name);
+        }
         formats.push_back({{"format", std::string(format.extension)},
                            {"name", std::string(format.name)},
+                           {"label", label},
                            {"contentType", std::string(format.contentType)}});
+    }
     return {{"formats", std::move(formats)}};
 }
 

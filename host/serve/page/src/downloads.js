@@ -15,12 +15,12 @@ export async function fetchExport(design, format) {
 }
 
 export class Downloads {
-  // formats: [{format, name}] as /api/formats lists them.
+  // formats: [{format, name, label}] as /api/formats lists them.
   constructor(container, formats, currentDesign, onError) {
-    this.buttons = formats.map(({ format, name }) => {
+    this.buttons = formats.map(({ format, name, label }) => {
       const button = document.createElement('button');
       button.type = 'button';
-      button.textContent = `.${format}`;
+      button.textContent = label;
       button.title = `Download the stone as ${name}`;
       button.dataset.format = format;
       button.addEventListener('click', async () => {
