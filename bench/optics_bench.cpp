@@ -1,7 +1,9 @@
 // Light traced through the default oval face-up: the 512 × 512 trace that
-// gives all six brightness figures on one and two threads, pixel trees and
-// internal segments per second, and the plain reference tracer of the
-// tests on the same image for the speed ratio.
+// gives all six brightness figures, converged on one and two threads, at
+// depth 9 and as it was (depth 10, every pixel traced), and converged at
+// several sizes; pixel trees and internal segments per second of the
+// tracer alone, and the plain reference tracer of the tests on the same
+// image for the speed ratio.
 #include "../tests/host/optics/reference_tracer.hpp"
 #include "core/plugin.hpp"
 #include "core/stone.hpp"
@@ -22,17 +24,45 @@ solid::Solid DefaultOval() {
     return BuildStoneSolid(stone);
 }
 
-void SixFigures512(benchmark::State& state, unsigned threads) {
+// The six brightness figures (no fire, no pictures) of the untilted default
+// oval at `size`², with internal segments traced per second.
+void SixFigures(benchmark::State& state, int size, int depth, bool symmetry, unsigned threads) {
     const solid::Solid oval = DefaultOval();
     optics::LightRequest request;
     request.index = solid::FindMaterial("diamond")->index;
-    request.size = 512;
+    request.size = size;
+    request.limits.depth = depth;
+    request.symmetry = symmetry;
     request.fire = false;
+    request.views = false;
     request.threads = threads;
-    for (auto _ : state) benchmark::DoNotOptimize(optics::TraceLight(oval, request).figures);
+    long long segments = 0;
+    for (auto _ : state) {
+        const optics::LightResult result = optics::TraceLight(oval, request);
+        segments += result.segments;
+        benchmark::DoNotOptimize(result.figures);
+    }
+    state.counters["segments/s"] = benchmark::Counter(static_cast<double>(segments), benchmark::Counter::kIsRate);
 }
-BENCHMARK_CAPTURE(SixFigures512, OneThread, 1u)->Name("OpticsSixFigures512OneThread")->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(SixFigures512, TwoThreads, 2u)->Name("OpticsSixFigures512TwoThreads")->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// Light followed until it has left (the default), on one and two threads.
+BENCHMARK_CAPTURE(SixFigures, Converged, 512, optics::kMaxDepth, true, 1u)
+    ->Name("OpticsSixFigures512OneThread")->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(SixFigures, ConvergedTwoThreads, 512, optics::kMaxDepth, true, 2u)
+    ->Name("OpticsSixFigures512TwoThreads")->UseRealTime()->Unit(benchmark::kMillisecond);
+// The field's convention: the eye ray and nine internal segments.
+BENCHMARK_CAPTURE(SixFigures, DepthNine, 512, 9, true, 1u)
+    ->Name("OpticsSixFigures512DepthNine")->UseRealTime()->Unit(benchmark::kMillisecond);
+// The trace as it was: ten internal segments, every pixel traced.
+BENCHMARK_CAPTURE(SixFigures, FullDepthTen, 512, 10, false, 1u)
+    ->Name("OpticsSixFigures512FullTraceDepthTen")->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// How the converged trace grows with the image's side.
+void ConvergedBySize(benchmark::State& state) {
+    SixFigures(state, static_cast<int>(state.range(0)), optics::kMaxDepth, true, 1u);
+}
+BENCHMARK(ConvergedBySize)->Name("OpticsConvergedBySize")->Arg(128)->Arg(256)->Arg(512)->Arg(1024)
+    ->UseRealTime()->Unit(benchmark::kMillisecond);
 
 constexpr int kCompareSize = 96;
 
@@ -41,6 +71,7 @@ void FastTracer(benchmark::State& state) {
     const optics::OpticalStone stone = optics::PrepareStone(DefaultOval(), {});
     optics::FaceUpSettings settings;
     settings.size = kCompareSize;
+    settings.symmetry = false;  // every pixel's tree traced
     std::int64_t trees = 0, segments = 0;
     for (auto _ : state) {
         const optics::FaceUpImage image = optics::TraceFaceUp(stone, settings);

@@ -238,5 +238,9 @@ int main(int argc, char** argv) {
                           "OpticsFastTracer96", 20.0);
     reporter.PrintSpeedUp("light 512 x 512, six figures: 1 thread / 2 threads", "OpticsSixFigures512OneThread",
                           "OpticsSixFigures512TwoThreads", 1.9);
+    reporter.PrintSpeedUp("light 512 x 512, six figures: depth 10 full trace / depth 9 mirrored",
+                          "OpticsSixFigures512FullTraceDepthTen", "OpticsSixFigures512DepthNine", 4.0);
+    reporter.PrintRatio("light 512 x 512, six figures: converged mirrored / depth 10 full trace",
+                        "OpticsSixFigures512OneThread", "OpticsSixFigures512FullTraceDepthTen", 1.0);
     return 0;
 }

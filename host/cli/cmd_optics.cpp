@@ -1,8 +1,9 @@
 // optics STONE [--set KEY=VALUE]... [--material M | --ri N [--dispersion D]]
-//        [--tilt A --tilt-axis x|y | --tilts FROM:TO:STEP] [--json]:
+//        [--tilt A --tilt-axis x|y | --tilts FROM:TO:STEP] [--depth N]
+//        [--no-symmetry] [--no-fire] [--json]:
 // light traced through the stone face-up; brightness under the ISO, COS and
 // SC2 skies over the stone and over its table, leakage, head share, what
-// the depth limit dropped, the bow-tie and fire.
+// the weight cut-off and the depth limit dropped, the bow-tie and fire.
 #include "commands.hpp"
 #include "core/errors.hpp"
 #include "light_options.hpp"
@@ -49,6 +50,7 @@ void RunOptics(const OpticsOptions& options) {
 
     std::vector<optics::LightFigures> rows;
     optics::LightRequest request = plan.request;
+    request.views = false;  // figures only
     double index = 0.0;
     bool convex = true;
     const bool showProgress = plan.tilts.size() > 1 && StderrIsTerminal();
@@ -77,6 +79,7 @@ void RunOptics(const OpticsOptions& options) {
         json["size"] = request.size;
         json["head_deg"] = request.headHalfAngleDeg;
         json["depth"] = request.limits.depth;
+        json["converged"] = plan.converged;
         json["convex"] = convex;
         json["rows"] = nlohmann::json::array();
         for (std::size_t i = 0; i < rows.size(); ++i) {
@@ -91,8 +94,11 @@ void RunOptics(const OpticsOptions& options) {
 
     fmt::print("{}\n", stone.headline);
     if (!stone.accepted) fmt::print("  (the plug-in rejects this parameter set)\n");
-    fmt::print("  {}, n = {:.5f} at {:.1f} nm; {} x {} pixels; head {:g} deg; depth {}{}\n", plan.material.name, index,
-               wavelengthNm, request.size, request.size, request.headHalfAngleDeg, request.limits.depth,
+    const std::string depth = plan.converged
+                                  ? fmt::format("followed until below 0.001 (at most {} segments)", request.limits.depth)
+                                  : fmt::format("depth {}", request.limits.depth);
+    fmt::print("  {}, n = {:.5f} at {:.1f} nm; {} x {} pixels; head {:g} deg; {}{}\n", plan.material.name, index,
+               wavelengthNm, request.size, request.size, request.headHalfAngleDeg, depth,
                convex ? "" : "; not convex: every facet tested");
     TextTable table({"tilt", "ISO %", "COS %", "SC2 %", "table ISO %", "table COS %", "table SC2 %", "leakage %",
                      "head %", "dropped %", "bow-tie pt", "fire %"});

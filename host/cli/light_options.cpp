@@ -93,13 +93,19 @@ void AddLightOptions(CLI::App& command, LightOptions& options, int defaultSize) 
     command.add_option("--wavelength", options.wavelength, "wavelength of the brightness trace in nm (default 589.3)");
     command.add_option("--size", options.size, fmt::format("image size in pixels, 16...4096 (default {})", defaultSize));
     command.add_option("--head", options.head, "half-angle of the viewer's head in degrees, 0...89 (default 10)");
-    command.add_option("--depth", options.depth, "internal segments followed per ray, 1...1000 (default 10)");
+    command.add_option("--depth", options.depth,
+                       "internal segments followed per ray, 1...1000 (default: until a branch carries less than "
+                       "0.001 of the pixel's light, at most 1000); --depth 9 gives the figures of the usual "
+                       "10-ray convention");
     command.add_option("--tilt", options.tilt, "tilt of the stone in degrees, -89...89 (default 0)");
     command.add_option("--tilt-axis", options.tiltAxis,
                        "axis of --tilt: x (the length axis) or y; for --tilts also both (default x, both for --tilts)");
     command.add_option("--tilts", options.tilts, "a tilt series FROM:TO:STEP in degrees, e.g. -30:30:10");
     command.add_option("--threads", options.threads, "worker threads (default: one per core)")
         ->check(CLI::Range(1u, 1024u));
+    command.add_flag("--no-symmetry", options.noSymmetry,
+                     "trace the whole image even where the stone has mirrors (the same figures, slower)");
+    command.add_flag("--no-fire", options.noFire, "skip the spotlight traces that give fire");
 }
 
 LightPlan PlanLight(const LightOptions& options) {
@@ -122,10 +128,13 @@ LightPlan PlanLight(const LightOptions& options) {
     if (request.headHalfAngleDeg < 0.0 || request.headHalfAngleDeg > 89.0) {
         throw InputError(fmt::format("--head {} deg is outside 0...89 deg", request.headHalfAngleDeg));
     }
-    if (options.depth < 1 || options.depth > 1000) {
-        throw InputError(fmt::format("--depth {} is outside 1...1000 segments", options.depth));
+    if (options.depth && (*options.depth < 1 || *options.depth > optics::kMaxDepth)) {
+        throw InputError(fmt::format("--depth {} is outside 1...{} segments", *options.depth, optics::kMaxDepth));
     }
-    request.limits.depth = options.depth;
+    request.limits.depth = options.depth.value_or(optics::kMaxDepth);
+    plan.converged = !options.depth;
+    request.symmetry = !options.noSymmetry;
+    request.fire = !options.noFire;
     request.threads = options.threads != 0 ? options.threads : std::max(1u, std::thread::hardware_concurrency());
     const double index = solid::RefractiveIndex(request.index, request.wavelengthUm);
     if (!(index > 1.0)) {

@@ -1,6 +1,6 @@
 // The options the light commands share (optics, render): the material and
-// its index, the wavelength, image size, head, depth, tilts and threads,
-// checked and turned into the trace's request.
+// its index, the wavelength, image size, head, depth, tilts, threads,
+// symmetry and fire, checked and turned into the trace's request.
 #pragma once
 
 #include "evaluate/material_choice.hpp"
@@ -20,11 +20,13 @@ struct LightOptions {
     std::optional<std::string> wavelength;  // "589.3", "589.3nm"
     int size = 512;
     std::string head = "10";
-    int depth = 10;
+    std::optional<int> depth;  // none: followed until the weight cut-off
     std::optional<std::string> tilt;  // "10", "10deg"
     std::optional<std::string> tiltAxis;  // x, y; for --tilts also both
     std::optional<std::string> tilts;  // FROM:TO:STEP
     unsigned threads = 0;
+    bool noSymmetry = false;
+    bool noFire = false;
 };
 
 void AddLightOptions(CLI::App& command, LightOptions& options, int defaultSize);
@@ -34,11 +36,13 @@ struct LightPlan {
     optics::LightRequest request;      // tilt left at 0
     std::vector<optics::Tilt> tilts;   // one or more
     bool series = false;               // --tilts was given
+    bool converged = true;             // no --depth: light followed until the weight cut-off
 };
 
 // Checks every value and throws InputError with a one-line message naming
 // what is wrong: sizes outside 16…4096, a head outside 0…89°, tilts outside
-// −89…89°, an index of 1 or less, an unknown material.
+// −89…89°, a depth outside 1…1000, an index of 1 or less, an unknown
+// material.
 LightPlan PlanLight(const LightOptions& options);
 
 // A design file carries its own refractive index: it holds unless the user

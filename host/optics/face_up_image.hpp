@@ -1,25 +1,17 @@
-// The stone seen face-up: one traced pixel light per pixel of a square
-// image, rows spread over threads.
+// The stone seen face-up with every pixel's light kept: the full record a
+// test compares with the reference tracer, or a benchmark counts segments
+// in. The commands trace through TraceLight, which keeps only sums and
+// levels.
 #pragma once
 
+#include "face_up_scan.hpp"
 #include "optical_stone.hpp"
 #include "pixel_light.hpp"
-#include "pixel_trace.hpp"
-#include "sky.hpp"
 
 #include <cstddef>
 #include <vector>
 
 namespace cutting::host::optics {
-
-struct FaceUpSettings {
-    int size = 512;          // pixels along each side
-    double index = 2.41726;  // refractive index of the stone
-    Sky sky;
-    TraceLimits limits;
-    unsigned threads = 1;
-    bool general = false;    // test every polygon even for a convex stone
-};
 
 struct FaceUpImage {
     int size = 0;
@@ -33,9 +25,9 @@ struct FaceUpImage {
     }
 };
 
-// Traces every pixel through the pixel's centre. Each row is traced by one
-// thread from left to right, so the result does not depend on the thread
-// count. A stone that is not convex takes the general path.
+// Traces every pixel through the pixel's centre (the fundamental region
+// only, mirrored, where the settings allow it). The result does not depend
+// on the thread count.
 FaceUpImage TraceFaceUp(const OpticalStone& stone, const FaceUpSettings& settings);
 
 }  // namespace cutting::host::optics

@@ -24,14 +24,19 @@ struct LightFigures {
     std::optional<double> tableCos;
     std::optional<double> tableSc2;
     // Shares of the light, %: below the horizon, into the head, left
-    // unfollowed by the limits, reflected off non-crown facets at the first
+    // unfollowed by the weight cut-off and the depth limit, reflected off non-crown facets at the first
     // hit (not counted as returned).
     double leakage = 0.0;
     double head = 0.0;
     double dropped = 0.0;
     double uncounted = 0.0;
-    // ISO darkness in the strip across the stone's width (half-width 1/8 of
-    // the length) minus that over the rest of the outline, percentage points.
+    // The contrast of two strips through the centre, percentage points: the
+    // ISO darkness (1 − returned) in the strip across the width (within 1/8
+    // of the length of the short axis) less that in the strip along the
+    // length (within 1/8 of the width of the long axis), each without the
+    // rectangle where they cross. Positive: a bow-tie; negative: the ends
+    // are darker than the band across the width; 0 for a stone with 4-fold
+    // symmetry.
     double bowTie = 0.0;
     // Mean |I(650 nm) − I(475 nm)| under the spotlight sky, %; none when not traced.
     std::optional<double> fire;
@@ -54,6 +59,8 @@ std::vector<NamedFigure> NamedFigures(const LightFigures& figures);
 // when every member has it); pixel counts are summed.
 LightFigures MeanFigures(std::span<const LightFigures> series);
 
+// The figures of a face-up image with every pixel kept (as TraceLight
+// finds them from its running sums).
 LightFigures FiguresOf(const FaceUpImage& dome, const OpticalStone& stone);
 
 // Fire from two spotlight traces of one stone at two wavelengths, %.

@@ -1,10 +1,14 @@
 #include "light_trace.hpp"
 
+#include "figure_sums.hpp"
+
+#include <vector>
+
 namespace cutting::host::optics {
 
 namespace {
 
-FaceUpImage TraceAt(const OpticalStone& stone, const LightRequest& request, double wavelengthUm, bool spots) {
+FaceUpSettings SettingsAt(const LightRequest& request, double wavelengthUm, bool spots) {
     FaceUpSettings settings;
     settings.size = request.size;
     settings.index = solid::RefractiveIndex(request.index, wavelengthUm);
@@ -12,7 +16,54 @@ FaceUpImage TraceAt(const OpticalStone& stone, const LightRequest& request, doub
     settings.limits = request.limits;
     settings.threads = request.threads;
     settings.general = request.general;
-    return TraceFaceUp(stone, settings);
+    settings.symmetry = request.symmetry;
+    return settings;
+}
+
+// Hands every pixel to each of two sinks.
+class BothSinks : public PixelSink {
+public:
+    BothSinks(PixelSink& first, PixelSink& second) : first_(first), second_(second) {}
+    void Take(int column, int row, const PixelLight& light) override {
+        first_.Take(column, row, light);
+        second_.Take(column, row, light);
+    }
+
+private:
+    PixelSink& first_;
+    PixelSink& second_;
+};
+
+// The dome trace: the figures, and the views' planes when asked for.
+void TraceDome(const OpticalStone& stone, const LightRequest& request, LightResult& result) {
+    const FaceUpSettings settings = SettingsAt(request, request.wavelengthUm, false);
+    FigureSums sums(stone, request.size, stone.halfFrame);
+    if (request.views) {
+        result.views.emplace(request.size);
+        DomeViewSink views(*result.views);
+        BothSinks both(sums, views);
+        result.segments = ScanFaceUp(stone, settings, both);
+    } else {
+        result.segments = ScanFaceUp(stone, settings, sums);
+    }
+    result.figures = sums.Figures();
+    result.mirrors = settings.symmetry ? FindMirrorSymmetry(stone) : MirrorSymmetry{};
+}
+
+// The spotlight traces: fire from 650 and 475 nm, and the colour view's
+// planes when asked for.
+void TraceSpots(const OpticalStone& stone, const LightRequest& request, LightResult& result) {
+    const bool colour = request.colour && result.views;
+    std::vector<float> red;
+    SpotSink redSink(request.size, colour ? &result.views->red : nullptr, &red, nullptr);
+    ScanFaceUp(stone, SettingsAt(request, kRedUm, true), redSink);
+    SpotSink blueSink(request.size, colour ? &result.views->blue : nullptr, nullptr, &red);
+    ScanFaceUp(stone, SettingsAt(request, kBlueUm, true), blueSink);
+    result.figures.fire = blueSink.MeanDifference();
+    if (colour) {
+        SpotSink greenSink(request.size, &result.views->green, nullptr, nullptr);
+        ScanFaceUp(stone, SettingsAt(request, kGreenUm, true), greenSink);
+    }
 }
 
 }  // namespace
@@ -20,16 +71,11 @@ FaceUpImage TraceAt(const OpticalStone& stone, const LightRequest& request, doub
 LightResult TraceLight(const solid::Solid& solid, const LightRequest& request) {
     const OpticalStone stone = PrepareStone(solid, request.tilt);
     LightResult result;
+    result.size = request.size;
     result.convex = stone.convex;
     result.indexUsed = solid::RefractiveIndex(request.index, request.wavelengthUm);
-    result.dome = TraceAt(stone, request, request.wavelengthUm, false);
-    result.figures = FiguresOf(result.dome, stone);
-    if (request.fire || request.colour) {
-        result.red = TraceAt(stone, request, kRedUm, true);
-        result.blue = TraceAt(stone, request, kBlueUm, true);
-        result.figures.fire = FireOf(*result.red, *result.blue);
-    }
-    if (request.colour) result.green = TraceAt(stone, request, kGreenUm, true);
+    TraceDome(stone, request, result);
+    if (request.fire || request.colour) TraceSpots(stone, request, result);
     return result;
 }
 

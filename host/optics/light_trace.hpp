@@ -1,12 +1,17 @@
 // Light through one stone at one tilt: the dome trace that gives the six
-// brightness figures, leakage, head and bow-tie, and the spotlight traces at
-// 650 nm and 475 nm that give fire (and, with 550 nm, the colour view).
-// The one entry point the optics, render, sweep and optimise commands and
-// the server share.
+// brightness figures, leakage, head, dropped and bow-tie, and the spotlight
+// traces at 650 nm and 475 nm that give fire (and, with 550 nm, the colour
+// view). The one entry point the optics, render, sweep and optimise
+// commands and the server share.
+//
+// Nothing is kept per pixel beyond what a figure or a picture needs: the
+// figures come from running sums, the pictures from one-byte levels
+// (LightViews), and fire holds one float a pixel while it is traced.
 #pragma once
 
-#include "face_up_image.hpp"
 #include "light_figures.hpp"
+#include "light_views.hpp"
+#include "mirror_symmetry.hpp"
 #include "optical_stone.hpp"
 #include "solid/materials.hpp"
 #include "solid/solid.hpp"
@@ -24,20 +29,24 @@ struct LightRequest {
     double wavelengthUm = solid::kSodiumD;  // of the dome trace
     int size = 512;
     double headHalfAngleDeg = 10.0;
-    TraceLimits limits;
+    TraceLimits limits;   // converged by default
     Tilt tilt;
     unsigned threads = 1;
     bool fire = true;     // trace 650 nm and 475 nm under the spotlights
-    bool colour = false;  // and 550 nm, for the colour view
+    bool colour = false;  // and 550 nm, for the colour view (traces fire's two as well)
+    bool views = true;    // keep the pictures' levels
+    bool symmetry = true; // trace only the fundamental region of a stone with mirrors
     bool general = false; // test every polygon even for a convex stone
 };
 
 struct LightResult {
     LightFigures figures;
-    FaceUpImage dome;
-    std::optional<FaceUpImage> red, green, blue;  // spotlight traces
-    double indexUsed = 0.0;                       // n of the dome trace
+    std::optional<LightViews> views;  // with request.views
+    int size = 0;
+    double indexUsed = 0.0;           // n of the dome trace
     bool convex = false;
+    MirrorSymmetry mirrors;           // those the dome trace used
+    long long segments = 0;           // internal segments the dome trace followed
 };
 
 // Throws SolidError when the solid is not closed and outward.

@@ -83,6 +83,7 @@ OpticalStone PrepareStone(const solid::Solid& solid, Tilt tilt) {
     const Vec3 size = solid.bounds.Size();
     stone.lengthAlongX = size.x >= size.y;
     stone.length = std::max(size.x, size.y);
+    stone.width = std::min(size.x, size.y);
     stone.edgeMargin = 1e-9 * std::max({size.x, size.y, size.z});
     const Vec3 centre{0.5 * (solid.bounds.min.x + solid.bounds.max.x), 0.5 * (solid.bounds.min.y + solid.bounds.max.y),
                       0.0};

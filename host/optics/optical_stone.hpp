@@ -54,6 +54,7 @@ struct OpticalStone {
     double top = 0.0;        // highest z, room frame
     double halfFrame = 0.0;  // the face-up image spans [-halfFrame, halfFrame] in x and y
     double length = 0.0;     // the larger horizontal extent before the tilt, mm
+    double width = 0.0;      // the smaller one, mm
     bool lengthAlongX = true;
     double edgeMargin = 0.0; // how far inside its edges a hint's point must lie, mm
     // A convex stone's outline seen from above: the convex hull of its

@@ -5,7 +5,7 @@
 // Stages: find the first facet the ray meets; book its external reflection
 // (crown-side facets only); follow the refracted part inside, facet by
 // facet, booking what leaves; drop a branch whose weight falls below the
-// limit or that would start segment depth + 1 inside the stone.
+// cut-off or that would start segment depth + 1 inside the stone.
 #pragma once
 
 #include "optical_stone.hpp"
@@ -17,9 +17,15 @@
 
 namespace cutting::host::optics {
 
+// By default light is followed until it has (nearly) all left the stone:
+// the depth limit is only a safety net for closed loops of total internal
+// reflection. The field's usual convention counts the eye ray among ten
+// rays, which is a depth of 9.
+inline constexpr int kMaxDepth = 1000;
+
 struct TraceLimits {
-    int depth = 10;            // internal segments followed
-    double minWeight = 0.001;  // a branch lighter than this is dropped
+    int depth = kMaxDepth;     // internal segments followed
+    double minWeight = 0.001;  // a branch lighter than this (of the pixel's light) is dropped
 };
 
 // The facets the previous pixel's ray passed: entry first, then each exit

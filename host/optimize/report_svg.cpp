@@ -67,8 +67,8 @@ std::vector<std::pair<std::string, std::string>> Lines(const OptimizeReport& rep
 
 }  // namespace
 
-std::optional<optics::FaceUpImage> FaceUpView(const Stone& base, const std::vector<VariedParameter>& varied,
-                                              const std::vector<double>& values, const EvaluationSettings& settings) {
+std::optional<optics::LightResult> FaceUpView(const Stone& base, const std::vector<VariedParameter>& varied,
+                                             const std::vector<double>& values, const EvaluationSettings& settings) {
     Stone stone(base);
     if (!WriteValues(stone, varied, values) || !stone.IsCorrect()) return std::nullopt;
     try {
@@ -78,22 +78,20 @@ std::optional<optics::FaceUpImage> FaceUpView(const Stone& base, const std::vect
         request.headHalfAngleDeg = settings.headHalfAngleDeg;
         request.threads = settings.threads;
         request.fire = false;
-        return optics::TraceLight(BuildStoneSolid(stone), request).dome;
+        return optics::TraceLight(BuildStoneSolid(stone), request);
     } catch (const std::exception&) {
         return std::nullopt;
     }
 }
 
 // The light view the render command draws, as a PNG data URI.
-std::string LightViewDataUri(const optics::FaceUpImage& image) {
-    optics::LightResult light;
-    light.dome = image;
+std::string LightViewDataUri(const optics::LightResult& light) {
     return render::PngDataUri(render::RenderView(light, render::View::Light, optics::SkyModel::Iso));
 }
 
 std::string DrawReportSvg(const OptimizeReport& report, const std::string& title,
-                          const std::optional<optics::FaceUpImage>& before,
-                          const std::optional<optics::FaceUpImage>& after) {
+                          const std::optional<optics::LightResult>& before,
+                          const std::optional<optics::LightResult>& after) {
     const auto beforeLines = Lines(report, false);
     const auto afterLines = Lines(report, true);
     const int rows = static_cast<int>(std::max(beforeLines.size(), afterLines.size()));
@@ -108,7 +106,7 @@ std::string DrawReportSvg(const OptimizeReport& report, const std::string& title
         "<text x=\"{2}\" y=\"28\" font-size=\"17\" font-weight=\"bold\">{3}: optimised for {4}</text>\n",
         width, height, kMargin, EscapeXml(title),
         EscapeXml((report.merit.direction == Direction::Maximize ? "the most " : "the least ") + report.merit.name));
-    const auto column = [&](int x, const char* heading, const std::optional<optics::FaceUpImage>& view,
+    const auto column = [&](int x, const char* heading, const std::optional<optics::LightResult>& view,
                             const std::vector<std::pair<std::string, std::string>>& lines) {
         svg += fmt::format("<text x=\"{}\" y=\"{}\" font-size=\"15\" font-weight=\"bold\">{}</text>\n", x, top - 12,
                            heading);

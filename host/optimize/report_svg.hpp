@@ -2,7 +2,7 @@
 // each with its face-up view under the uniform sky and its figures.
 #pragma once
 
-#include "optics/face_up_image.hpp"
+#include "optics/light_trace.hpp"
 #include "optimize_run.hpp"
 
 #include <optional>
@@ -13,16 +13,12 @@ namespace cutting::host::optimize {
 
 // The face-up dome trace of the base stone with `values` written, at the
 // settings' size and face-up; nullopt when the plug-in rejects the set.
-std::optional<optics::FaceUpImage> FaceUpView(const Stone& base, const std::vector<VariedParameter>& varied,
-                                              const std::vector<double>& values, const EvaluationSettings& settings);
-
-// The uniform-sky brightness of every pixel as a grey PNG with alpha
-// (transparent outside the stone), as a data: URI.
-std::string GreyPngDataUri(const optics::FaceUpImage& image);
+std::optional<optics::LightResult> FaceUpView(const Stone& base, const std::vector<VariedParameter>& varied,
+                                             const std::vector<double>& values, const EvaluationSettings& settings);
 
 // The whole SVG document; `title` heads it ("Lirento.P24C32").
 std::string DrawReportSvg(const OptimizeReport& report, const std::string& title,
-                          const std::optional<optics::FaceUpImage>& before,
-                          const std::optional<optics::FaceUpImage>& after);
+                          const std::optional<optics::LightResult>& before,
+                          const std::optional<optics::LightResult>& after);
 
 }  // namespace cutting::host::optimize

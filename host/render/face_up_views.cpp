@@ -8,37 +8,28 @@ namespace cutting::host::render {
 
 namespace {
 
-std::uint8_t Level(double value) {
-    // sRGB-like gamma, so that mid radiance reads as mid grey.
-    const double v = std::clamp(value, 0.0, 1.0);
-    return static_cast<std::uint8_t>(std::lround(255.0 * std::pow(v, 1.0 / 2.2)));
-}
-
-double Returned(const optics::PixelLight& p, optics::SkyModel sky) {
+const std::vector<std::uint8_t>& Returned(const optics::LightViews& views, optics::SkyModel sky) {
     switch (sky) {
-        case optics::SkyModel::Iso: return p.iso;
-        case optics::SkyModel::Cos: return p.cos;
-        case optics::SkyModel::Sc2: return p.sc2;
+        case optics::SkyModel::Iso: return views.iso;
+        case optics::SkyModel::Cos: return views.cos;
+        case optics::SkyModel::Sc2: return views.sc2;
     }
-    return 0.0;
+    return views.iso;
 }
 
-Rgb PixelColour(const optics::LightResult& light, std::size_t i, View view, optics::SkyModel sky) {
-    const optics::PixelLight& p = light.dome.pixels[i];
+Rgb PixelColour(const optics::LightViews& views, std::size_t i, View view, optics::SkyModel sky) {
     switch (view) {
         case View::Light: {
-            const std::uint8_t g = Level(Returned(p, sky));
+            const std::uint8_t g = Returned(views, sky)[i];
             return {g, g, g};
         }
         case View::Colour:
-            return {Level(light.red->pixels[i].spot), Level(light.green->pixels[i].spot),
-                    Level(light.blue->pixels[i].spot)};
+            return {views.red[i], views.green[i], views.blue[i]};
         case View::Angle:
-            return {Level(p.mid), Level(p.low), Level(p.high + p.head)};
+            return {views.mid[i], views.low[i], views.highHead[i]};
         case View::Leak: {
-            const double g = std::pow(std::clamp(Returned(p, sky), 0.0, 1.0), 1.0 / 2.2);
-            const double leak = std::clamp(p.leak, 0.0, 1.0);
-            const double lift = std::pow(leak, 0.5);
+            const double g = Returned(views, sky)[i] / 255.0;
+            const double lift = views.leak[i] / 255.0;
             return {static_cast<std::uint8_t>(std::lround(255.0 * std::min(1.0, g * (1.0 - lift) + lift))),
                     static_cast<std::uint8_t>(std::lround(255.0 * g * (1.0 - lift))),
                     static_cast<std::uint8_t>(std::lround(255.0 * g * (1.0 - lift)))};
@@ -68,17 +59,18 @@ std::string_view ViewName(View view) {
 }
 
 RgbImage RenderView(const optics::LightResult& light, View view, optics::SkyModel sky) {
-    if (view == View::Colour && (!light.red || !light.green || !light.blue)) {
+    if (!light.views) throw std::logic_error("the pictures need a trace that keeps its views");
+    const optics::LightViews& views = *light.views;
+    if (view == View::Colour && (views.red.empty() || views.green.empty() || views.blue.empty())) {
         throw std::logic_error("the colour view needs the spotlight traces");
     }
-    const int size = light.dome.size;
+    const int size = views.size;
     RgbImage image(size, size, kOutside);
     for (int row = 0; row < size; ++row) {
         for (int column = 0; column < size; ++column) {
-            const std::size_t i = static_cast<std::size_t>(row) * static_cast<std::size_t>(size) +
-                                  static_cast<std::size_t>(column);
-            if (!light.dome.pixels[i].inside) continue;
-            image.Set(column, row, PixelColour(light, i, view, sky));
+            const std::size_t i = views.Index(column, row);
+            if (views.covered[i] == 0) continue;
+            image.Set(column, row, PixelColour(views, i, view, sky));
         }
     }
     return image;

@@ -27,8 +27,8 @@ inline constexpr std::string_view kViewNames = "light, colour, angle, leak";
 
 inline constexpr Rgb kOutside{38, 44, 58};
 
-// The view as a size × size picture. The colour view needs a trace made
-// with `colour` set.
+// The view as a size × size picture, from the trace's one-byte levels. The
+// colour view needs a trace made with `colour` set.
 RgbImage RenderView(const optics::LightResult& light, View view, optics::SkyModel sky);
 
 }  // namespace cutting::host::render

@@ -11,6 +11,7 @@
 #include "optics/pixel_trace.hpp"
 #include "optics/plane_scan.hpp"
 #include "reference_tracer.hpp"
+#include "plugin_stones.hpp"
 #include "round_stone.hpp"
 
 #include <gtest/gtest.h>
@@ -29,31 +30,9 @@ namespace {
 constexpr double kDiamond = 2.41726;
 constexpr double kDeg = std::numbers::pi / 180.0;
 
-solid::Solid DefaultStone(const char* path) {
-    auto plugin = host::Plugin::Load(path);
-    host::Stone stone(plugin, plugin->Describe(plugin->CuttingIds().front()));
-    stone.Init();
-    return host::BuildStoneSolid(stone);
-}
+solid::Solid DefaultStone(const char* path) { return fixtures::PluginStone(path); }
 
-// Accepted parameter sets near the defaults: every parameter scaled by a
-// random factor within ±8 %, in list order, kept when the plug-in accepts.
-std::vector<solid::Solid> RandomAcceptedStones(const char* path, int count, unsigned seed) {
-    auto plugin = host::Plugin::Load(path);
-    const host::Cutting cutting = plugin->Describe(plugin->CuttingIds().front());
-    std::mt19937 random(seed);
-    std::uniform_real_distribution<double> factor(0.92, 1.08);
-    std::vector<solid::Solid> stones;
-    for (int attempt = 0; attempt < 50 * count && static_cast<int>(stones.size()) < count; ++attempt) {
-        host::Stone stone(plugin, cutting);
-        stone.Init();
-        for (const host::ParameterInfo& p : cutting.parameters) {
-            if (const auto value = stone.Get(p.id)) stone.Set(p.id, *value * factor(random));
-        }
-        if (stone.IsCorrect()) stones.push_back(host::BuildStoneSolid(stone));
-    }
-    return stones;
-}
+using fixtures::RandomAcceptedStones;
 
 optics::PixelLight TraceOne(const optics::OpticalStone& stone, double x, double y, const optics::Sky& sky,
                             optics::TraceLimits limits) {
@@ -148,11 +127,13 @@ TEST(InvisibleStone, RaisingTheDepthLimitDrivesTheDroppedShareToZero) {
 }
 
 TEST(Symmetry, UntiltedOvalImagesAreMirrorSymmetricAboutBothAxes) {
-    optics::LightRequest request;
-    request.size = 128;
-    request.fire = false;
-    const optics::LightResult result = optics::TraceLight(DefaultStone(LIRENTO_PATH), request);
-    const optics::FaceUpImage& image = result.dome;
+    // The full trace, every pixel traced.
+    const optics::OpticalStone stone = optics::PrepareStone(DefaultStone(LIRENTO_PATH), {});
+    optics::FaceUpSettings settings;
+    settings.size = 128;
+    settings.symmetry = false;
+    const optics::FaceUpImage image = optics::TraceFaceUp(stone, settings);
+    const optics::LightFigures figures = optics::FiguresOf(image, stone);
     const int n = image.size;
     int grazing = 0;
     for (int row = 0; row < n; ++row) {
@@ -164,7 +145,7 @@ TEST(Symmetry, UntiltedOvalImagesAreMirrorSymmetricAboutBothAxes) {
             }
         }
     }
-    EXPECT_LE(grazing, static_cast<int>(0.001 * 2 * result.figures.outlinePixels)) << grazing << " pixels";
+    EXPECT_LE(grazing, static_cast<int>(0.001 * 2 * figures.outlinePixels)) << grazing << " pixels";
 }
 
 void ExpectSameLight(const optics::PixelLight& a, const optics::PixelLight& b) {
@@ -218,23 +199,26 @@ TEST(Threads, ResultsDoNotDependOnTheThreadCount) {
     request.size = 96;
     request.tilt = {-20.0, optics::TiltAxis::Y};
     request.threads = 1;
+    request.colour = true;
     const optics::LightResult one = optics::TraceLight(body, request);
     request.threads = 3;
     const optics::LightResult three = optics::TraceLight(body, request);
-    for (std::size_t i = 0; i < one.dome.pixels.size(); ++i) {
-        ASSERT_EQ(one.dome.pixels[i].iso, three.dome.pixels[i].iso);
-        ASSERT_EQ(one.red->pixels[i].spot, three.red->pixels[i].spot);
-    }
+    EXPECT_EQ(one.views->iso, three.views->iso);
+    EXPECT_EQ(one.views->red, three.views->red);
     EXPECT_EQ(one.figures.iso, three.figures.iso);
+    EXPECT_EQ(one.figures.bowTie, three.figures.bowTie);
     EXPECT_EQ(*one.figures.fire, *three.figures.fire);
 }
 
-TEST(Figures, BowTieIsTheStripsDarknessLessTheRestsAndSharesAddUp) {
-    // A made-up face-up image of a stone 8 mm long along x: dark (ISO 0.2)
-    // within 1 mm of the y axis, bright (ISO 0.9) elsewhere.
+// A made-up face-up image of a stone 8 mm long and 4 mm wide: ISO 0.2 in
+// the strip across the width (|along| ≤ 1 mm), 0.5 in the strip along the
+// length (|across| ≤ 0.5 mm), nothing where they cross (which neither
+// counts), 0.9 elsewhere; the length along x or along y.
+optics::LightFigures StripFigures(bool lengthAlongX) {
     optics::OpticalStone stone;
     stone.length = 8.0;
-    stone.lengthAlongX = true;
+    stone.width = 4.0;
+    stone.lengthAlongX = lengthAlongX;
     optics::FaceUpImage image;
     image.size = 64;
     image.halfFrame = 4.0;
@@ -242,14 +226,22 @@ TEST(Figures, BowTieIsTheStripsDarknessLessTheRestsAndSharesAddUp) {
     for (int row = 0; row < 64; ++row) {
         for (int column = 0; column < 64; ++column) {
             optics::PixelLight& p = image.pixels[static_cast<std::size_t>(row * 64 + column)];
+            const double along = std::abs(lengthAlongX ? image.X(column) : image.Y(row));
+            const double across = std::abs(lengthAlongX ? image.Y(row) : image.X(column));
             p.inside = true;
-            p.iso = std::abs(image.X(column)) <= 1.0 ? 0.2 : 0.9;
+            p.iso = along <= 1.0 ? (across <= 0.5 ? 0.0 : 0.2) : (across <= 0.5 ? 0.5 : 0.9);
             p.leak = 1.0 - p.iso;
         }
     }
-    const optics::LightFigures f = optics::FiguresOf(image, stone);
-    EXPECT_NEAR(f.bowTie, 100.0 * ((1.0 - 0.2) - (1.0 - 0.9)), 1e-9);
-    EXPECT_NEAR(f.iso + f.leakage, 100.0, 1e-9);
+    return optics::FiguresOf(image, stone);
+}
+
+TEST(Figures, BowTieIsTheWidthStripsDarknessLessTheLengthStripsAndSharesAddUp) {
+    for (const bool lengthAlongX : {true, false}) {
+        const optics::LightFigures f = StripFigures(lengthAlongX);
+        EXPECT_NEAR(f.bowTie, 100.0 * ((1.0 - 0.2) - (1.0 - 0.5)), 1e-9) << lengthAlongX;
+        EXPECT_NEAR(f.iso + f.leakage, 100.0, 1e-9);
+    }
 
     optics::LightRequest request;
     request.size = 128;

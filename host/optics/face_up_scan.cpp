@@ -1,0 +1,94 @@
+#include "face_up_scan.hpp"
+
+#include "mirror_symmetry.hpp"
+
+#include <algorithm>
+#include <atomic>
+#include <thread>
+#include <vector>
+
+namespace cutting::host::optics {
+
+double PixelCentre(int index, int size, double halfFrame) {
+    return -halfFrame + (index + 0.5) * (2.0 * halfFrame / size);
+}
+
+namespace {
+
+struct Scan {
+    const OpticalStone& stone;
+    const FaceUpSettings& settings;
+    PixelSink& sink;
+    double halfFrame;
+    MirrorSymmetry mirrors;
+    int columns;  // traced columns of each row: all, or the left half with the middle one
+    int rows;     // traced rows: all, or the upper half with the middle one
+
+    // Traces row `row` over the traced columns and hands each pixel over at
+    // its own place and its mirror images' places.
+    long long TraceRow(int row) const {
+        const int size = settings.size;
+        const int mirrorRow = size - 1 - row;
+        const bool twoRows = mirrors.y && mirrorRow != row;
+        PathHint hint;
+        const double y = -PixelCentre(row, size, halfFrame);  // row 0 at the top
+        const bool general = settings.general || !stone.convex;
+        // A convex stone's row meets the stone only within its outline's span.
+        const RowSpan span = general ? RowSpan{-halfFrame * 2, halfFrame * 2} : OutlineSpan(stone, y);
+        long long segments = 0;
+        for (int column = 0; column < columns; ++column) {
+            const double x = PixelCentre(column, size, halfFrame);
+            if (x < span.low || x > span.high) continue;
+            const PixelLight light =
+                general ? TraceGeneralPixel(stone, x, y, settings.index, settings.sky, settings.limits)
+                        : TraceConvexPixel(stone, x, y, settings.index, settings.sky, settings.limits, hint);
+            if (!light.inside) continue;
+            const int mirrorColumn = size - 1 - column;
+            const bool twoColumns = mirrors.x && mirrorColumn != column;
+            segments += light.segments;
+            sink.Take(column, row, light);
+            if (twoColumns) sink.Take(mirrorColumn, row, light);
+            if (twoRows) {
+                sink.Take(column, mirrorRow, light);
+                if (twoColumns) sink.Take(mirrorColumn, mirrorRow, light);
+            }
+        }
+        return segments;
+    }
+};
+
+}  // namespace
+
+long long ScanFaceUp(const OpticalStone& stone, const FaceUpSettings& settings, PixelSink& sink) {
+    // The spotlight sky's discs lie where chance put them: it has no mirrors.
+    const MirrorSymmetry mirrors = settings.symmetry && !settings.sky.spots ? FindMirrorSymmetry(stone)
+                                                                            : MirrorSymmetry{};
+    const int size = settings.size;
+    const Scan scan{stone,
+                    settings,
+                    sink,
+                    stone.halfFrame,
+                    mirrors,
+                    mirrors.x ? (size + 1) / 2 : size,
+                    mirrors.y ? (size + 1) / 2 : size};
+    const unsigned threads = std::clamp(settings.threads, 1u, static_cast<unsigned>(std::max(1, scan.rows)));
+    if (threads == 1) {
+        long long segments = 0;
+        for (int row = 0; row < scan.rows; ++row) segments += scan.TraceRow(row);
+        return segments;
+    }
+    std::atomic<int> nextRow{0};
+    std::atomic<long long> segments{0};
+    const auto work = [&] {
+        long long mine = 0;
+        for (int row = nextRow++; row < scan.rows; row = nextRow++) mine += scan.TraceRow(row);
+        segments += mine;
+    };
+    std::vector<std::thread> workers;
+    for (unsigned t = 1; t < threads; ++t) workers.emplace_back(work);
+    work();
+    for (std::thread& worker : workers) worker.join();
+    return segments;
+}
+
+}  // namespace cutting::host::optics
