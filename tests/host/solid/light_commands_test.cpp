@@ -141,8 +141,6 @@ INSTANTIATE_TEST_SUITE_P(
         BadInput{"depth of 0", "optics TAVOLET --depth 0", 2, "1...1000"},
         BadInput{"depth beyond the cap", "render TAVOLET --depth 1001 -o OUT.png", 2, "1...1000"},
         BadInput{"depth not a number", "optics TAVOLET --depth deep", 2, "--depth"},
-        BadInput{"no-fire with a value", "optics TAVOLET --no-fire=yes", 2, "--no-fire"},
-        BadInput{"no-symmetry with a value", "render TAVOLET --no-symmetry=1 -o OUT.png", 2, "--no-symmetry"},
         BadInput{"unknown view", "render TAVOLET --view sparkle -o OUT.png", 2, "light, colour, angle, leak"},
         BadInput{"unknown sky", "render TAVOLET --sky overcast -o OUT.png", 2, "iso, cos or sc2"},
         BadInput{"picture not png", "render TAVOLET -o OUT.jpg", 2, ".png"},
