@@ -436,6 +436,12 @@ test('a design file opens from the button and by a drop, and shows its facets, s
   await dropFile('tolkowsky.asc', readFileSync(tolkowskyPath, 'utf8'));
   await tolkowskyShown(before);
 
+  // A reload cannot bring the file back, and the page says so.
+  await open('?design=tolkowsky.asc');
+  assert.match(await page.locator('#status').textContent(), /cannot travel in the page's address: open tolkowsky\.asc again/);
+  await dropFile('tolkowsky.asc', readFileSync(tolkowskyPath, 'utf8'));
+  await page.waitForFunction(() => !document.getElementById('design-facets').hidden);
+
   // Choosing a plug-in closes the design.
   await page.locator('#plugin').selectOption('Lirento');
   await page.waitForFunction(() => document.getElementById('design-facets').hidden

@@ -152,6 +152,11 @@ TEST_F(ServeDesignFile, AFileTheReaderRefusesIsABadRequestWithItsMessage) {
             EXPECT_EQ(error.value("error", "").rfind(c.error, 0), 0u) << path << ": " << result->body;
         }
     }
+    // Where only a plug-in's stone makes sense, a design file is refused by name.
+    auto sweep = Post("/api/sweep", {{"design", tolkowsky_}, {"x", "table=50%:60%:2"}, {"y", "girdle=2%:4%:2"}});
+    ASSERT_TRUE(sweep);
+    EXPECT_EQ(sweep->status, 400);
+    EXPECT_NE(sweep->body.find("a design file cannot be sent here"), std::string::npos) << sweep->body;
     // The server serves on.
     EXPECT_EQ(PostJson("/api/stone", {{"design", tolkowsky_}})["verdict"], "accepted");
 }
