@@ -40,6 +40,23 @@ std::string FileStem(const std::string& name) {
     return stem.empty() ? "stone" : stem;
 }
 
+// A design's title as a file name: its first words, up to 40 characters
+// ("Tolkowsky round brilliant (1919): ..." -> "Tolkowsky-round-brilliant-1919").
+std::string TitleStem(const std::string& title) {
+    constexpr std::size_t kMaxLength = 40;
+    std::string stem;
+    for (const char c : FileStem(title)) {
+        if (c == '-' && (stem.empty() || stem.back() == '-')) continue;
+        stem += c;
+    }
+    if (stem.size() > kMaxLength) {
+        const std::size_t cut = stem.rfind('-', kMaxLength);
+        stem.resize(cut == std::string::npos || cut == 0 ? kMaxLength : cut);
+    }
+    while (!stem.empty() && stem.back() == '-') stem.pop_back();
+    return stem.empty() ? "design" : stem;
+}
+
 constexpr int kDesignGear = 96;
 
 // n at 589.3 nm of the design's material, diamond's for one given by density.
@@ -75,7 +92,7 @@ ExportSource DesignFileSource(DesignFile file) {
     designs::OpenedDesign& opened = file.opened;
     const double index = DesignFileIndexAtD(file);
     const int gear = DesignFileGear(file);
-    return {opened.title, FileStem(opened.title), opened.design.titles, opened.design.footnotes,
+    return {opened.title, TitleStem(opened.title), opened.design.titles, opened.design.footnotes,
             std::move(opened.built.solid), file.material, index, gear};
 }
 

@@ -108,8 +108,8 @@ TEST_F(ServeDesignFile, LightOfADesignUsesItsOwnIndexUnlessAMaterialIsNamed) {
 TEST_F(ServeDesignFile, ExportsADesignUnderItsTitleAndItsFileReadsBack) {
     auto asc = Post("/api/export", {{"design", tolkowsky_}, {"format", "asc"}});
     ASSERT_TRUE(asc && asc->status == 200) << (asc ? asc->body : "");
-    EXPECT_NE(asc->get_header_value("Content-Disposition").find("filename=\"Tolkowsky-round-brilliant"),
-              std::string::npos);
+    EXPECT_EQ(asc->get_header_value("Content-Disposition"),
+              "attachment; filename=\"Tolkowsky-round-brilliant-1919-table-53.asc\"");
     const designs::Design design = designs::ParseGemCad(asc->body, "exported");
     EXPECT_EQ(designs::DesignTitle(design).rfind("Tolkowsky round brilliant", 0), 0u);
     EXPECT_NEAR(design.refractiveIndex, 2.417, 1e-9);
