@@ -118,6 +118,8 @@ export class LightPanel {
       this.image.dataset.tilt = `${tilt} ${axis}`;
       this.image.dataset.size = String(size);
       this.showFigures(light.figures);
+      // A drag's small trace gives rough figures: greyed until the full one.
+      this.body.parentElement.classList.toggle('provisional', size !== SIZE);
       this.status.textContent = '';
     } catch (error) {
       if (overtaken()) return;
