@@ -13,6 +13,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <thread>
 
 namespace {
@@ -141,11 +142,11 @@ TEST_F(ServeDesignFile, AFileTheReaderRefusesIsABadRequestWithItsMessage) {
         {{{"design", "GemCad 5.0\n"}, {"plugin", "Lirento"}}, "'design' replaces 'plugin'"},
         {{{"design", "GemCad 5.0\n"}, {"material", "unobtainium"}}, "unknown material"},
     };
-    for (const std::string path : {"/api/stone", "/api/light", "/api/export"}) {
+    for (const std::string_view path : {"/api/stone", "/api/light", "/api/export"}) {
         for (const Case& c : cases) {
             json body = c.body;
             if (path == "/api/export") body["format"] = "obj";
-            auto result = Post(path, body);
+            auto result = Post(std::string(path), body);
             ASSERT_TRUE(result) << path;
             EXPECT_EQ(result->status, 400) << path << " " << body.dump() << ": " << result->body;
             const json error = json::parse(result->body, nullptr, false);
