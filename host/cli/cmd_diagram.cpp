@@ -8,6 +8,7 @@
 #include "evaluate/material_choice.hpp"
 #include "export/export_error.hpp"
 #include "export/export_file.hpp"
+#include "report/facet_tiers_json.hpp"
 #include "stone_design.hpp"
 #include "stone_solid_source.hpp"
 #include "text_table.hpp"
@@ -56,31 +57,7 @@ void PrintText(const StoneSolid& stone, const designs::FacetAnalysis& analysis) 
 
 nlohmann::json AnalysisJson(const StoneSolid& stone, const designs::FacetAnalysis& analysis) {
     nlohmann::json json = stone.identity;
-    json["gear"] = analysis.gear;
-    json["symmetry"] = analysis.symmetry;
-    json["mirror"] = analysis.mirror;
-    nlohmann::json tiers = nlohmann::json::array();
-    for (const designs::Tier& tier : analysis.tiers) {
-        nlohmann::json facets = nlohmann::json::array();
-        for (const designs::FacetInfo& f : tier.facets) {
-            facets.push_back({{"face", f.face},
-                              {"angle_deg", f.angleDeg},
-                              {"azimuth_deg", f.azimuthDeg},
-                              {"index", f.index},
-                              {"fractional_index", f.fractionalIndex},
-                              {"cheater_deg", f.cheaterDeg},
-                              {"distance_mm", f.distanceMm},
-                              {"normal", {f.normal.x, f.normal.y, f.normal.z}}});
-        }
-        tiers.push_back({{"name", tier.name},
-                         {"kind", std::string(designs::TierKindName(tier.kind))},
-                         {"angle_deg", tier.angleDeg},
-                         {"distance_mm", tier.distanceMm},
-                         {"meets", tier.meets},
-                         {"cue", tier.cue},
-                         {"facets", facets}});
-    }
-    json["tiers"] = tiers;
+    json.update(report::FacetTiersJson(analysis));
     return json;
 }
 

@@ -1,6 +1,7 @@
 #include "light_options.hpp"
 
 #include "core/errors.hpp"
+#include "evaluate/design_index.hpp"
 #include "optics/tilt_series.hpp"
 
 #include <fmt/format.h>
@@ -10,6 +11,7 @@
 #include <cmath>
 #include <stdexcept>
 #include <thread>
+#include <utility>
 
 namespace cutting::host::cli {
 
@@ -157,22 +159,9 @@ LightPlan PlanLight(const LightOptions& options) {
 }
 
 void UseDesignIndex(LightPlan& plan, const LightOptions& options, double designIndex) {
-    if (options.material || options.ri || !(designIndex > 1.0) || !std::isfinite(designIndex)) return;
-    // A design names its material by its index alone: a catalogue material
-    // whose index at 589.3 nm rounds to it lends its dispersion, so the
-    // design shows fire; any other index is taken as the same at every
-    // wavelength.
-    for (const solid::Material& material : solid::KnownMaterials()) {
-        if (std::abs(solid::RefractiveIndex(material.index, solid::kSodiumD) - designIndex) <= 0.0015) {
-            plan.request.index = material.index;
-            plan.material.index = material.index;
-            plan.material.name = fmt::format("{} (the design's n {})", material.name, designIndex);
-            return;
-        }
-    }
-    plan.request.index = solid::ConstantIndex(designIndex);
-    plan.material.index = plan.request.index;
-    plan.material.name = fmt::format("the design's n {}, without dispersion", designIndex);
+    if (options.material || options.ri) return;
+    plan.material = WithDesignIndex(std::move(plan.material), designIndex);
+    plan.request.index = *plan.material.index;
 }
 
 }  // namespace cutting::host::cli

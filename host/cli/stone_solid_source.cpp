@@ -4,7 +4,7 @@
 #include "core/errors.hpp"
 #include "cutting_summary.hpp"
 #include "designs/design_error.hpp"
-#include "designs/design_solid.hpp"
+#include "designs/design_text.hpp"
 #include "evaluate/stone_solid.hpp"
 
 #include <fmt/format.h>
@@ -19,8 +19,6 @@ namespace cutting::host::cli {
 
 namespace {
 
-constexpr std::uintmax_t kMaxDesignBytes = 16u << 20;
-
 StoneSolid OpenDesign(const StoneOptions& options) {
     if (!options.settings.empty())
         throw InputError(fmt::format("--set does not apply to a design file: '{}' is a GemCad design, not a plug-in",
@@ -32,9 +30,9 @@ StoneSolid OpenDesign(const StoneOptions& options) {
     std::error_code error;
     const std::uintmax_t bytes = std::filesystem::file_size(path, error);
     if (error) throw InputError(fmt::format("cannot read the design '{}': {}", options.plugin, error.message()));
-    if (bytes > kMaxDesignBytes)
+    if (bytes > designs::kMaxDesignBytes)
         throw InputError(fmt::format("'{}' is too large for a design ({} bytes; at most {})", options.plugin, bytes,
-                                     kMaxDesignBytes));
+                                     designs::kMaxDesignBytes));
     std::ifstream stream(path, std::ios::binary);
     if (!stream) throw InputError(fmt::format("cannot read the design '{}'", options.plugin));
     std::string text(static_cast<std::size_t>(bytes), '\0');
@@ -43,24 +41,21 @@ StoneSolid OpenDesign(const StoneOptions& options) {
 
     StoneSolid opened;
     try {
-        designs::Design design = designs::ParseGemCad(text, options.plugin);
-        designs::DesignSolid built = designs::BuildDesignSolid(design);
-        for (const std::string& note : built.notes) fmt::print(stderr, "cutting-host: {}: note: {}\n", options.plugin, note);
-        opened.solid = std::move(built.solid);
-        opened.name = designs::DesignTitle(design);
-        if (opened.name.empty()) opened.name = path.stem().string();
-        std::size_t facets = 0;
-        for (const auto& line : design.facets) facets += std::max<std::size_t>(1, line.indices.size());
-        opened.headline = fmt::format("{} (GemCad design, {} facets on a {} gear) from {}", opened.name, facets,
-                                      design.gear, options.plugin);
+        designs::OpenedDesign design = designs::OpenDesignText(text, options.plugin, path.stem().string());
+        for (const std::string& note : design.built.notes)
+            fmt::print(stderr, "cutting-host: {}: note: {}\n", options.plugin, note);
+        opened.solid = std::move(design.built.solid);
+        opened.name = design.title;
+        opened.headline = fmt::format("{} (GemCad design, {} facets on a {} gear) from {}", opened.name,
+                                      design.facets, design.design.gear, options.plugin);
         opened.identity = {{"design",
                             {{"path", options.plugin},
                              {"title", opened.name},
-                             {"gear", design.gear},
-                             {"facets", facets},
-                             {"unit_mm", built.unitMm},
-                             {"refractive_index", design.refractiveIndex}}}};
-        opened.design = std::move(design);
+                             {"gear", design.design.gear},
+                             {"facets", design.facets},
+                             {"unit_mm", design.built.unitMm},
+                             {"refractive_index", design.design.refractiveIndex}}}};
+        opened.design = std::move(design.design);
     } catch (const designs::DesignError& e) {
         const std::string what = e.what();
         // Reader messages already start with the file's name.

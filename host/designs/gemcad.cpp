@@ -112,8 +112,16 @@ class Reader {
 public:
     Reader(std::string_view source) : source_(source) {}
 
+    // "file:12: what", or "line 12: what" for text without a file name.
     [[noreturn]] void Fail(const std::string& what) const {
+        if (source_.empty()) throw DesignError(fmt::format("line {}: {}", line_, what));
         throw DesignError(fmt::format("{}:{}: {}", source_, line_, what));
+    }
+
+    // "file: what", or "what" alone for text without a file name.
+    [[noreturn]] void FailWhole(const std::string& what) const {
+        if (source_.empty()) throw DesignError(what);
+        throw DesignError(fmt::format("{}: {}", source_, what));
     }
 
     Design Read(std::string_view text) {
@@ -131,8 +139,7 @@ public:
             if (trimmed.empty()) continue;
             if (!headerSeen) {
                 if (!StartsWithGemCad(trimmed))
-                    throw DesignError(fmt::format(
-                        "{}: not a GemCad text design: its first line should read 'GemCad' and a version", source_));
+                    FailWhole("not a GemCad text design: its first line should read 'GemCad' and a version");
                 headerSeen = true;
                 design_.version = CleanText(trimmed.substr(6));
                 continue;
@@ -141,9 +148,9 @@ public:
             if (end >= text.size()) break;
         }
         if (!headerSeen)
-            throw DesignError(fmt::format("{}: not a GemCad text design: the file is empty", source_));
+            FailWhole("not a GemCad text design: the file is empty");
         if (design_.facets.empty())
-            throw DesignError(fmt::format("{}: no facet lines ('a angle distance index ... n name')", source_));
+            FailWhole("no facet lines ('a angle distance index ... n name')");
         return std::move(design_);
     }
 

@@ -51,7 +51,8 @@ inline constexpr int kMaxGearTeeth = 1000;
 inline constexpr std::size_t kMaxFacets = 20000;
 inline constexpr double kMaxMagnitude = 1e6;  // of a distance or an index
 
-// Reads a design. `source` names the file in messages ("file:line: ...").
+// Reads a design. `source` names the file in messages ("file:line: ...");
+// for text without a file name (empty `source`) they read "line N: ...".
 // Throws DesignError for text that is not a GemCad design or a line that
 // cannot be read.
 Design ParseGemCad(std::string_view text, std::string_view source);

@@ -36,7 +36,10 @@ bool OptionalFlag(const nlohmann::json& body, const char* name) {
 DesignRequest ReadDesignRequest(const nlohmann::json& body) {
     DesignRequest design;
     const std::optional<std::string> plugin = OptionalString(body, "plugin");
-    if (!plugin) throw ApiError(kBadRequest, "'plugin' is missing");
+    if (!plugin) {
+        if (body.contains("design")) throw ApiError(kBadRequest, "a design file cannot be sent here: name a plug-in's stone");
+        throw ApiError(kBadRequest, "'plugin' is missing");
+    }
     design.plugin = *plugin;
     if (const auto it = body.find("cutting"); it != body.end() && !it->is_null()) {
         if (!it->is_number_integer()) WrongType("cutting", "a whole number");

@@ -1,5 +1,6 @@
 // POST /api/export: a design's file in one of the export formats, written to
-// the response as a download, never to disk. A stone the plug-in rejects is
+// the response as a download, never to disk; the design is a plug-in's stone
+// or a design file. A stone the plug-in rejects is
 // refused (409) unless "force" is true, as on the command line.
 #include "designs/design_solid.hpp"
 #include "designs/diagram.hpp"
@@ -14,12 +15,16 @@
 #include "report/stone_titles.hpp"
 #include "solid/materials.hpp"
 #include "serve/api_error.hpp"
+#include "serve/design_file.hpp"
 #include "serve/design_request.hpp"
 #include "serve/export_formats.hpp"
 #include "serve/routes.hpp"
 
 #include <cctype>
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace cutting::host::serve {
 
@@ -35,6 +40,23 @@ std::string FileStem(const std::string& name) {
     return stem.empty() ? "stone" : stem;
 }
 
+// A design's title as a file name: its first words, up to 40 characters
+// ("Tolkowsky round brilliant (1919): ..." -> "Tolkowsky-round-brilliant-1919").
+std::string TitleStem(const std::string& title) {
+    constexpr std::size_t kMaxLength = 40;
+    std::string stem;
+    for (const char c : FileStem(title)) {
+        if (c == '-' && (stem.empty() || stem.back() == '-')) continue;
+        stem += c;
+    }
+    if (stem.size() > kMaxLength) {
+        const std::size_t cut = stem.rfind('-', kMaxLength);
+        stem.resize(cut == std::string::npos || cut == 0 ? kMaxLength : cut);
+    }
+    while (!stem.empty() && stem.back() == '-') stem.pop_back();
+    return stem.empty() ? "design" : stem;
+}
+
 constexpr int kDesignGear = 96;
 
 // n at 589.3 nm of the design's material, diamond's for one given by density.
@@ -42,20 +64,54 @@ double IndexAtD(const MaterialChoice& material) {
     return solid::RefractiveIndex(material.index.value_or(solid::FindMaterial("diamond")->index), solid::kSodiumD);
 }
 
+// What is exported: a plug-in's stone or a design file, as a solid with its
+// names, title lines and the material its design file records.
+struct ExportSource {
+    std::string name;                    // the cutting's name, or the design's title
+    std::string fileStem;
+    std::vector<std::string> titles;
+    std::vector<std::string> footnotes;  // a design file's own
+    solid::Solid solid;
+    MaterialChoice material;
+    double indexAtD = 0.0;
+    int gear = kDesignGear;
+};
+
+ExportSource PluginSource(const PluginShelf& shelf, const DesignRequest& design, bool force) {
+    Stone stone = OpenDesign(shelf, design);
+    if (!stone.IsCorrect() && !force) {
+        throw ApiError(kConflict, "the plug-in rejects this parameter set; nothing exported "
+                                  "(set \"force\": true to export it anyway)");
+    }
+    const MaterialChoice material = DesignMaterial(design);
+    return {stone.GetCutting().name, FileStem(design.plugin + "-" + stone.GetCutting().name),
+            report::StoneTitleLines(stone), {}, BuildStoneSolid(stone), material, IndexAtD(material), kDesignGear};
+}
+
+ExportSource DesignFileSource(DesignFile file) {
+    designs::OpenedDesign& opened = file.opened;
+    const double index = DesignFileIndexAtD(file);
+    const int gear = DesignFileGear(file);
+    return {opened.title, TitleStem(opened.title), opened.design.titles, opened.design.footnotes,
+            std::move(opened.built.solid), file.material, index, gear};
+}
+
 // The stone as a GemCad design or a faceting diagram, as `export -o x.asc`
 // and `diagram` write them.
-std::string RenderFacetingFile(ExportKind kind, const Stone& stone, const solid::Solid& solid,
-                               const MaterialChoice& material) {
-    const designs::FacetAnalysis analysis = designs::AnalyseFacets(solid, kDesignGear);
-    const std::vector<std::string> titles = report::StoneTitleLines(stone);
+std::string RenderFacetingFile(ExportKind kind, const ExportSource& source) {
+    const designs::FacetAnalysis analysis = designs::AnalyseFacets(source.solid, source.gear);
     if (kind == ExportKind::Design) {
-        return designs::WriteGemCad(designs::DesignFromAnalysis(analysis, solid, IndexAtD(material), titles));
+        designs::Design design = designs::DesignFromAnalysis(analysis, source.solid, source.indexAtD, source.titles);
+        if (!source.footnotes.empty()) design.footnotes = source.footnotes;
+        return designs::WriteGemCad(design);
     }
-    std::vector<std::string> subtitle(titles.begin() + 1, titles.end());
-    if (subtitle.size() > 4) subtitle.resize(4);
+    std::vector<std::string> subtitle;  // the title lines after the first, at most 4
+    for (std::size_t line = 1; line < source.titles.size() && subtitle.size() < 4; ++line) {
+        subtitle.push_back(source.titles[line]);
+    }
     const designs::DiagramFigures figures =
-        designs::MeasureFigures(solid, material.density, material.name, IndexAtD(material));
-    return designs::RenderDiagram(solid, analysis, figures, stone.GetCutting().name, subtitle).svg;
+        designs::MeasureFigures(source.solid, source.material.density, source.material.name, source.indexAtD);
+    return designs::RenderDiagram(source.solid, analysis, figures, source.name, subtitle).svg;
 }
 
 }  // namespace
@@ -63,36 +119,36 @@ std::string RenderFacetingFile(ExportKind kind, const Stone& stone, const solid:
 void AddExportRoutes(Router& router, const PluginShelf& shelf) {
     router.Add("POST", "/api/export", [&shelf](Exchange& exchange) {
         const nlohmann::json body = ParseJsonBody(exchange.request.body);
-        const DesignRequest design = ReadDesignRequest(body);
+        std::optional<DesignFile> file;
+        std::optional<DesignRequest> design;
+        if (SendsDesignFile(body)) {
+            file = ReadDesignFile(body);
+        } else {
+            design = ReadDesignRequest(body);
+        }
         const std::optional<std::string> formatName = OptionalString(body, "format");
         if (!formatName) throw ApiError(kBadRequest, "'format' is missing");
         const ExportFormat& format = FindExportFormat(*formatName);
         const bool force = OptionalFlag(body, "force");
         const bool binary = OptionalFlag(body, "binary");
 
-        Stone stone = OpenDesign(shelf, design);
-        if (!stone.IsCorrect() && !force) {
-            throw ApiError(kConflict, "the plug-in rejects this parameter set; nothing exported "
-                                      "(set \"force\": true to export it anyway)");
-        }
-        const solid::Solid solid = BuildStoneSolid(stone);
+        const ExportSource source = file ? DesignFileSource(std::move(*file)) : PluginSource(shelf, *design, force);
         exchange.timing.Mark("solid");
         exporter::ExportOptions options;
-        options.name = stone.GetCutting().name;
+        options.name = source.name;
         options.binaryPly = binary;
-        if (format.format == exporter::Format::Svg) options.notes = report::DrawingNotes(solid);
+        if (format.format == exporter::Format::Svg) options.notes = report::DrawingNotes(source.solid);
         std::string content;
         try {
-            content = format.kind == ExportKind::Solid
-                          ? exporter::RenderFile(format.format, solid, options)
-                          : RenderFacetingFile(format.kind, stone, solid, DesignMaterial(design));
+            content = format.kind == ExportKind::Solid ? exporter::RenderFile(format.format, source.solid, options)
+                                                       : RenderFacetingFile(format.kind, source);
         } catch (const exporter::ExportError& error) {
             throw ApiError(kConflict, error.what());
         } catch (const designs::DesignError& error) {
             throw ApiError(kConflict, error.what());
         }
         exchange.timing.Mark("render");
-        std::string fileName = FileStem(design.plugin + "-" + stone.GetCutting().name);
+        std::string fileName = source.fileStem;
         if (format.fileSuffix.empty()) {
             fileName += '.';
             fileName += format.extension;

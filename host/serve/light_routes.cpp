@@ -1,6 +1,6 @@
 // POST /api/light: the design's light performance, as the optics and render
 // subcommands trace it:
-//   {design..., "size": 256, "tilt": 10, "tilt_axis": "x" | "y",
+//   {design... (a plug-in's stone or a design file), "size": 256, "tilt": 10, "tilt_axis": "x" | "y",
 //    "views": ["light", "colour", "angle", "leak"], "force": false}
 // answers {"figures": {"iso": ..., "bow-tie": ..., "fire": ...},
 //          "views": {"light": "data:image/png;base64,...", ...},
@@ -13,6 +13,7 @@
 #include "report/light_figures_json.hpp"
 #include "render/face_up_views.hpp"
 #include "serve/api_error.hpp"
+#include "serve/design_file.hpp"
 #include "serve/design_request.hpp"
 #include "serve/routes.hpp"
 #include "solid/face_table.hpp"
@@ -20,6 +21,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -87,9 +89,15 @@ std::vector<render::View> ReadViews(const nlohmann::json& body) {
 void AddLightRoutes(Router& router, const PluginShelf& shelf) {
     router.Add("POST", "/api/light", [&shelf](Exchange& exchange) {
         const nlohmann::json body = ParseJsonBody(exchange.request.body);
-        const DesignRequest design = ReadDesignRequest(body);
+        std::optional<DesignFile> file;
+        std::optional<DesignRequest> design;
+        if (SendsDesignFile(body)) {
+            file = ReadDesignFile(body);
+        } else {
+            design = ReadDesignRequest(body);
+        }
         const bool force = OptionalFlag(body, "force");
-        const MaterialChoice material = DesignMaterial(design);
+        const MaterialChoice material = file ? DesignFileLightMaterial(*file) : DesignMaterial(*design);
         if (!material.index) {
             throw ApiError(kBadRequest, "a material given by its density alone has no refractive index; "
                                         "name the material instead");
@@ -102,12 +110,17 @@ void AddLightRoutes(Router& router, const PluginShelf& shelf) {
         request.colour = std::find(views.begin(), views.end(), render::View::Colour) != views.end();
         request.threads = std::max(1u, std::thread::hardware_concurrency());
 
-        Stone stone = OpenDesign(shelf, design);
-        if (!stone.IsCorrect() && !force) {
-            throw ApiError(kConflict, "the plug-in rejects this parameter set; nothing traced "
-                                      "(set \"force\": true to trace it anyway)");
+        solid::Solid solid;
+        if (file) {
+            solid = std::move(file->opened.built.solid);
+        } else {
+            Stone stone = OpenDesign(shelf, *design);
+            if (!stone.IsCorrect() && !force) {
+                throw ApiError(kConflict, "the plug-in rejects this parameter set; nothing traced "
+                                          "(set \"force\": true to trace it anyway)");
+            }
+            solid = BuildStoneSolid(stone);
         }
-        const solid::Solid solid = BuildStoneSolid(stone);
         exchange.timing.Mark("solid");
         optics::LightResult light;
         try {

@@ -8,8 +8,6 @@
 
 namespace cutting::host::serve {
 
-namespace {
-
 nlohmann::json MeshJson(const solid::Solid& solid) {
     nlohmann::json vertices = nlohmann::json::array();
     for (const solid::Vec3& v : solid.vertices) vertices.push_back({v.x, v.y, v.z});
@@ -17,8 +15,6 @@ nlohmann::json MeshJson(const solid::Solid& solid) {
     for (const solid::Face& face : solid.faces) faces.push_back(face.loop);
     return {{"vertices", std::move(vertices)}, {"faces", std::move(faces)}};
 }
-
-}  // namespace
 
 nlohmann::json CuttingJson(const Cutting& cutting) {
     return {{"id", cutting.id}, {"name", cutting.name}, {"guid", FormatGuid(cutting.guid)}};

@@ -12,6 +12,7 @@
 #include "evaluate/material_choice.hpp"
 #include "serve/design_request.hpp"
 #include "serve/server_timing.hpp"
+#include "solid/solid.hpp"
 
 #include <nlohmann/json.hpp>
 
@@ -19,6 +20,9 @@ namespace cutting::host::serve {
 
 nlohmann::json StoneJson(const DesignRequest& design, Stone& stone, const MaterialChoice& material,
                          ServerTiming& timing);
+
+// {"vertices": [[x, y, z], ...], "faces": [[i, j, k, ...], ...]}: millimetres, z up.
+nlohmann::json MeshJson(const solid::Solid& solid);
 
 // {"id", "name", "guid"} of a cutting.
 nlohmann::json CuttingJson(const Cutting& cutting);

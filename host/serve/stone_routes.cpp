@@ -1,4 +1,5 @@
-// POST /api/stone: the stone for a list of edits.
+// POST /api/stone: the stone for a list of edits, or for a design file.
+#include "serve/design_file.hpp"
 #include "serve/routes.hpp"
 #include "serve/stone_report.hpp"
 
@@ -6,7 +7,15 @@ namespace cutting::host::serve {
 
 void AddStoneRoutes(Router& router, const PluginShelf& shelf) {
     router.Add("POST", "/api/stone", [&shelf](Exchange& exchange) {
-        const DesignRequest design = ReadDesignRequest(ParseJsonBody(exchange.request.body));
+        const nlohmann::json body = ParseJsonBody(exchange.request.body);
+        if (SendsDesignFile(body)) {
+            const DesignFile file = ReadDesignFile(body);
+            exchange.timing.Mark("design");
+            SetJson(exchange.response, DesignFileStoneJson(file, exchange.timing).dump());
+            exchange.timing.Mark("json");
+            return;
+        }
+        const DesignRequest design = ReadDesignRequest(body);
         const MaterialChoice material = DesignMaterial(design);
         Stone stone = OpenDesign(shelf, design);
         exchange.timing.Mark("edits");

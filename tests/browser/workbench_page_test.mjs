@@ -31,7 +31,7 @@ let baseUrl;
 let context;
 let page;
 let profile;
-const latencies = { slider: [], field: [], keyboard: [], inPage: [], light: [] };
+const latencies = { slider: [], field: [], keyboard: [], inPage: [], light: [], editToLight: [] };
 
 function startServer() {
   return new Promise((resolve, reject) => {
@@ -82,6 +82,7 @@ after(async () => {
   console.log(`#   typed value: ${median(latencies.field)}`);
   console.log(`#   arrow key on a slider: ${median(latencies.keyboard)}`);
   console.log(`# latency, light view at 256 x 256, from the request to the picture shown, timed in the page: ${median(latencies.light)}`);
+  console.log(`# latency, edit to its new light picture at 256 x 256 on screen, timed in the page: ${median(latencies.editToLight)}`);
 });
 
 const field = (key) => page.locator(`input[type=number][data-key="${key}"]`);
@@ -103,6 +104,18 @@ async function open(query = '') {
 async function nextStone(before, start) {
   await page.waitForFunction((n) => Number(document.getElementById('view').dataset.rendered) > n, before);
   return performance.now() - start;
+}
+
+// The 3-D view as a screenshot shows it.
+const viewShot = () => page.locator('#view canvas').screenshot();
+
+// Waits until the 3-D view looks different from `before`; returns the milliseconds taken since `start`.
+async function viewChanged(before, start, what) {
+  for (let attempt = 0; attempt < 100; attempt++) {
+    if (!(await viewShot()).equals(before)) return performance.now() - start;
+    await page.waitForTimeout(50);
+  }
+  throw new Error(`the 3-D view did not change after ${what}`);
 }
 
 async function type(key, value) {
@@ -149,13 +162,13 @@ test('moving the table slider updates the verdict, the weight and the mesh', asy
   const tableBefore = Number(await field('table').inputValue());
   const box = await slider('table').boundingBox();
   for (const fraction of [0.45, 0.5, 0.55]) {
-    const before = await rendered();
+    const before = await viewShot();
     const start = performance.now();
     await page.mouse.move(box.x + box.width * (fraction - 0.05), box.y + box.height / 2);
     await page.mouse.down();
     await page.mouse.move(box.x + box.width * fraction, box.y + box.height / 2, { steps: 4 });
     await page.mouse.up();
-    latencies.slider.push(await nextStone(before, start));
+    latencies.slider.push(await viewChanged(before, start, 'a drag of the table slider'));
   }
   await page.waitForFunction(() => document.querySelector('tr.weight td').dataset.measure === 'weight');
   const tableAfter = Number(await field('table').inputValue());
@@ -297,7 +310,7 @@ test('the light panel shows the stone face-up with its figures, and tilting it c
   assert.equal(level.naturalWidth, 256);
   assert.equal(level.naturalHeight, 256);
   assert.match(level.alt, /face-up/);
-  for (const key of ['iso', 'cos', 'sc2', 'table-iso', 'leakage', 'head', 'fire']) {
+  for (const key of ['iso', 'cos', 'sc2', 'table-iso', 'leakage', 'head', 'fire', 'dropped']) {
     const text = await page.locator(`td[data-figure="${key}"]`).textContent();
     assert.match(text, /^\d+\.\d %$/, `${key}: ${text}`);
     assert.ok(Number.parseFloat(text) <= 100, `${key}: ${text}`);
@@ -326,6 +339,133 @@ test('the light panel shows the stone face-up with its figures, and tilting it c
   }
   await page.screenshot({ path: path.join(artefacts, 'workbench-light.png') });
   latencies.light.push(...await page.evaluate(() => window.workbenchTimings.lightMs));
+});
+
+test('the light follows a drag with small traces and is traced in full once the value settles', async () => {
+  await open();
+  await lightShown('0 x');
+  // Typed values, each a final edit: the page times each from its input event to its full picture.
+  for (const table of [55, 57, 59, 61, 56, 58, 60]) {
+    const count = await page.evaluate(() => window.workbenchTimings.editToLightMs.length);
+    await type('table', table);
+    await page.waitForFunction((n) => window.workbenchTimings.editToLightMs.length > n
+      && document.getElementById('light-image').dataset.size === '256', count);
+  }
+
+  const box = await slider('table').boundingBox();
+  const y = box.y + box.height / 2;
+  await page.mouse.move(box.x + box.width * 0.55, y);
+  await page.mouse.down();
+  let followed = false;
+  for (let step = 1; step <= 20 && !followed; step++) {
+    await page.mouse.move(box.x + box.width * (0.55 + step * 0.003), y);
+    followed = await page.waitForFunction(() => document.getElementById('light-image').dataset.size === '64',
+      null, { timeout: 250 }).then(() => true, () => false);
+  }
+  assert.ok(followed, 'a small trace follows the drag');
+  await page.mouse.up();
+  await page.waitForFunction(() => document.getElementById('light-image').dataset.size === '256');
+  latencies.editToLight.push(...await page.evaluate(() => window.workbenchTimings.editToLightMs));
+});
+
+const tolkowskyPath = new URL('../host/designs/fixtures/tolkowsky.asc', import.meta.url).pathname;
+
+// Opens a design file with the Open design button, as a person picks one.
+async function chooseFile(filePath) {
+  const [chooser] = await Promise.all([page.waitForEvent('filechooser'), page.locator('#open-design').click()]);
+  await chooser.setFiles(filePath);
+}
+
+// Drops a file on the page, as from a file manager.
+async function dropFile(name, text) {
+  const dataTransfer = await page.evaluateHandle(([fileName, content]) => {
+    const transfer = new DataTransfer();
+    transfer.items.add(new File([content], fileName, { type: 'text/plain' }));
+    return transfer;
+  }, [name, text]);
+  await page.dispatchEvent('#view', 'dragover', { dataTransfer });
+  await page.dispatchEvent('#view', 'drop', { dataTransfer });
+}
+
+// What the page shows once the Tolkowsky design is open: its facet table in
+// place of the sliders, a new stone in 3-D, its measures, light, drawing and diagram.
+async function tolkowskyShown(viewBefore) {
+  await page.waitForFunction(() => !document.getElementById('design-facets').hidden
+    && document.querySelectorAll('#facet-table tbody tr').length > 0);
+  await viewChanged(viewBefore, performance.now(), 'opening a design');
+  assert.ok(await page.locator('#parameters').isHidden(), 'the sliders give way to the facet table');
+  assert.match(await page.locator('#design-title').textContent(), /^Tolkowsky round brilliant.*\(tolkowsky\.asc\)$/);
+  assert.match(await page.locator('#design-note').textContent(), /cannot hold a whole file/);
+  const rows = await page.locator('#facet-table tbody tr').evaluateAll((trs) => trs.map((tr) =>
+    [...tr.children].map((cell) => cell.textContent)));
+  const crown = rows.find(([tier]) => tier.startsWith('C1'));
+  assert.ok(crown, `a C1 tier: ${JSON.stringify(rows)}`);
+  assert.equal(crown[1], '34.50°');
+  assert.equal(crown[2], '12-24-36-48-60-72-84-96');
+  assert.match(crown[3], /\S/, 'its meet points');
+  assert.match(page.url(), /\?design=tolkowsky\.asc$/);
+  await page.waitForFunction(() => [...document.querySelectorAll('#measures tr')]
+    .some((tr) => tr.textContent.startsWith('Table') && Math.abs(parseFloat(tr.querySelector('td').textContent) - 53) < 1));
+  await page.waitForFunction(() => {
+    const image = document.getElementById('light-image');
+    return image.dataset.size === '256' && image.complete && !/No light/.test(document.getElementById('light-status').textContent);
+  });
+  await page.waitForFunction(() => document.getElementById('drawing').naturalWidth > 0);
+  const [download] = await Promise.all([page.waitForEvent('download'),
+    page.locator('button[data-format="diagram"]').click()]);
+  assert.match(download.suggestedFilename(), /^Tolkowsky.*-diagram\.svg$/);
+}
+
+test('a design file opens from the button and by a drop, and shows its facets, stone, light and downloads', async () => {
+  await open();
+  await lightShown('0 x');
+  let before = await viewShot();
+  await chooseFile(tolkowskyPath);
+  await tolkowskyShown(before);
+  assert.ok(await page.locator('#optimise').isHidden(), 'a design file has no parameters to optimise');
+  await page.screenshot({ path: path.join(artefacts, 'workbench-design.png') });
+
+  // Another material keeps the design open.
+  await page.locator('#material').selectOption('sapphire');
+  await page.waitForFunction(() => /material=sapphire/.test(window.location.search));
+  assert.ok(await page.locator('#design-facets').isVisible());
+
+  await open();
+  await lightShown('0 x');
+  before = await viewShot();
+  await dropFile('tolkowsky.asc', readFileSync(tolkowskyPath, 'utf8'));
+  await tolkowskyShown(before);
+
+  // A reload cannot bring the file back, and the page says so.
+  await open('?design=tolkowsky.asc');
+  assert.match(await page.locator('#status').textContent(), /cannot travel in the page's address: open tolkowsky\.asc again/);
+  await dropFile('tolkowsky.asc', readFileSync(tolkowskyPath, 'utf8'));
+  await page.waitForFunction(() => !document.getElementById('design-facets').hidden);
+
+  // Choosing a plug-in closes the design.
+  await page.locator('#plugin').selectOption('Lirento');
+  await page.waitForFunction(() => document.getElementById('design-facets').hidden
+    && /plugin=Lirento/.test(window.location.search));
+  assert.ok(await page.locator('#parameters').isVisible());
+});
+
+test('a file the reader refuses shows its message and changes nothing else', async () => {
+  await open();
+  await lightShown('0 x');
+  const url = page.url();
+  const weightBefore = await weight();
+  const before = await viewShot();
+  const hostile = 'GemCad 5.0\ng 96 0\nH <img src=x onerror="document.title=1">\na -40 1e999 0 n P1\n';
+  await dropFile('hostile.asc', hostile);
+  await page.waitForFunction(() => /line \d+:/.test(document.getElementById('status').textContent));
+  assert.match(await page.locator('#status').textContent(), /^hostile\.asc: line 4: /);
+  assert.equal(page.url(), url);
+  assert.equal(await weight(), weightBefore);
+  assert.ok(await page.locator('#parameters').isVisible());
+  assert.ok(await page.locator('#design-facets').isHidden());
+  assert.ok((await viewShot()).equals(before), 'the stone in view stays');
+  assert.equal(await page.title(), 'Cutting workbench');
+  await page.screenshot({ path: path.join(artefacts, 'workbench-refused-design.png') });
 });
 
 // Every number field's value, by parameter key.

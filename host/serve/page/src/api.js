@@ -29,9 +29,10 @@ export async function postJson(path, body) {
   return answer(response);
 }
 
-// The design as the API takes it.
+// The design as the API takes it: a plug-in's stone, or a design file's text.
 export function designBody(design) {
-  const body = { plugin: design.plugin, cutting: design.cutting, edits: design.edits };
+  const body = design.file ? { design: design.file.text }
+    : { plugin: design.plugin, cutting: design.cutting, edits: design.edits };
   if (design.material) body.material = design.material;
   return body;
 }

@@ -2,6 +2,8 @@
 // material. It lives in the page's URL too, so a design can be bookmarked
 // and sent:
 //   /?plugin=Lirento&cutting=1&set=table%3D58%25&set=crown-angle%3D34deg&material=diamond
+// A design file ({file: {name, text}, material}) is too large for a URL:
+// the URL names the file only (/?design=tolkowsky.asc).
 
 export function designFromUrl(search) {
   const query = new URLSearchParams(search);
@@ -11,11 +13,17 @@ export function designFromUrl(search) {
     cutting: Number.isFinite(cutting) ? cutting : 0,
     edits: query.getAll('set'),
     material: query.get('material') || '',
+    fileName: query.get('design') || '',
   };
 }
 
 export function designToSearch(design) {
   const query = new URLSearchParams();
+  if (design.file) {
+    query.set('design', design.file.name);
+    if (design.material) query.set('material', design.material);
+    return `?${query.toString()}`;
+  }
   query.set('plugin', design.plugin);
   query.set('cutting', String(design.cutting));
   for (const edit of design.edits) query.append('set', edit);

@@ -1,12 +1,17 @@
 // The stone's light: a face-up view (light, colour, angle or leak), the
 // brightness figures, leakage, head, bow-tie and fire, at a tilt the
 // designer chooses. It asks the server (POST /api/light) for the latest
-// accepted design only: while one trace runs, newer designs replace each
-// other and only the newest is traced next.
-import { designBody, postJson } from './api.js';
+// design only: while one trace runs, newer designs replace each other and
+// only the newest is traced next. While a slider is dragged the picture
+// follows the stone with a small trace, and the full one comes once the
+// value settles.
+import { ApiError, designBody, postJson } from './api.js';
 import { LatestOnly } from './latest_only.js';
 
 const SIZE = 256;
+const DRAG_SIZE = 64;     // the small trace that follows a drag
+const SETTLE_MS = 300;    // a drag that rests this long is traced in full
+const CONFLICT = 409;     // a stone the plug-in rejects: the stone panel says so
 
 // In two columns: each brightness over the stone beside the same over the table.
 const FIGURES = [
@@ -20,6 +25,7 @@ const FIGURES = [
   ['Head', 'head', '%'],
   ['Bow-tie', 'bow-tie', 'pt'],
   ['Fire', 'fire', '%'],
+  ['Dropped', 'dropped', '%'],
 ];
 
 const DESCRIPTIONS = {
@@ -30,7 +36,8 @@ const DESCRIPTIONS = {
 };
 
 export class LightPanel {
-  // `timings` receives lightMs: from the request to the picture shown.
+  // `timings` receives lightMs, from the request to the picture shown, and
+  // editToLightMs, from an edit (design.editedAt) to its full picture shown.
   constructor(root, timings) {
     this.root = root;
     this.timings = timings;
@@ -42,6 +49,10 @@ export class LightPanel {
     this.body = root.querySelector('#light-figures').tBodies[0];
     this.status = root.querySelector('#light-status');
     this.design = null;
+    this.designKey = '';   // the body of the design last asked for
+    this.askedSize = 0;    // and the size it was asked at
+    this.settleTimer = null;
+    this.timed = new WeakSet();  // designs whose edit-to-light time is taken
     this.requests = new LatestOnly((request, overtaken) => this.trace(request, overtaken));
     const again = () => this.refresh();
     this.viewSelect.addEventListener('change', again);
@@ -52,39 +63,69 @@ export class LightPanel {
     this.axis.addEventListener('change', again);
   }
 
-  // The design of an accepted stone; a rejected one keeps the last picture.
+  // The design of the stone shown, once the server has answered it: an
+  // accepted one is traced unless an edit already asked for it; a rejected
+  // one keeps the last picture.
   show(design, accepted) {
     this.root.classList.toggle('stale', !accepted);
     if (!accepted) return;
+    if (JSON.stringify(designBody(design)) === this.designKey) return;
     this.design = design;
     this.refresh();
   }
 
-  refresh() {
+  // An edit as it is made, before its stone is back: traced at once, small
+  // while a slider is being dragged (`final` false), in full otherwise.
+  follow(design, final) {
+    clearTimeout(this.settleTimer);
+    const key = JSON.stringify(designBody(design));
+    if (final && key === this.designKey && this.askedSize === SIZE) return;  // the drag came to rest here
+    this.design = design;
+    this.refresh(final ? SIZE : DRAG_SIZE);
+    if (!final) this.settleTimer = setTimeout(() => this.refresh(), SETTLE_MS);
+  }
+
+  refresh(size = SIZE) {
     if (!this.design) return;
+    if (size === SIZE) clearTimeout(this.settleTimer);
+    this.designKey = JSON.stringify(designBody(this.design));
+    this.askedSize = size;
     this.requests.request({
       design: this.design,
+      size,
       view: this.viewSelect.value,
       tilt: Number(this.tilt.value),
       axis: this.axis.value,
     });
   }
 
-  async trace({ design, view, tilt, axis }, overtaken) {
+  async trace({ design, size, view, tilt, axis }, overtaken) {
     const started = performance.now();
     try {
-      const body = { ...designBody(design), size: SIZE, tilt, tilt_axis: axis, views: [view] };
+      const body = { ...designBody(design), size, tilt, tilt_axis: axis, views: [view] };
       const light = await (await postJson('/api/light', body)).json();
-      if (overtaken()) return;
+      // A small picture still follows the drag when a newer one waits; a full one is dropped.
+      if (overtaken() && size === SIZE) return;
       this.image.src = light.views[view];
       this.image.alt = `The stone face-up, tilted ${tilt}° about ${axis}: ${DESCRIPTIONS[view]}`;
       await this.image.decode();
-      this.timings.lightMs.push(performance.now() - started);
+      const shown = performance.now();
+      this.timings.lightMs.push(shown - started);
+      if (size === SIZE && design.editedAt !== undefined && !this.timed.has(design)) {
+        this.timed.add(design);
+        this.timings.editToLightMs.push(shown - design.editedAt);
+      }
       this.image.dataset.tilt = `${tilt} ${axis}`;
+      this.image.dataset.size = String(size);
       this.showFigures(light.figures);
+      // A drag's small trace gives rough figures: greyed until the full one.
+      this.body.parentElement.classList.toggle('provisional', size !== SIZE);
       this.status.textContent = '';
     } catch (error) {
-      if (!overtaken()) this.status.textContent = `No light trace: ${error.message}`;
+      if (overtaken()) return;
+      // A rejected stone keeps the last picture; the verdict says why.
+      if (error instanceof ApiError && error.status === CONFLICT && !design.file) return;
+      this.status.textContent = `No light trace: ${error.message}`;
     }
   }
 

@@ -1,9 +1,10 @@
 // The workbench page: choose a plug-in and cutting, shape the stone with the
 // parameter panel, see it in 3-D with its verdict and measures, undo and
-// redo, download it. Panels that show a stone take the server's stone
-// answer (see docs/serve-api.md) in show(stone); a new panel adds itself to
-// `panels` below.
+// redo, download it; or open a GemCad design file and see the same for it.
+// Panels that show a stone take the server's stone answer (see
+// docs/serve-api.md) in show(stone); a new panel adds itself to `panels` below.
 import { designBody, getJson, postJson } from './api.js';
+import { DesignPanel } from './design_panel.js';
 import { designFromUrl, designToSearch, withEdit } from './design_state.js';
 import { Downloads, Drawing } from './downloads.js';
 import { DesignHistory } from './history.js';
@@ -31,6 +32,15 @@ const ui = {
 const view = new StoneView(ui.view);
 const measures = new MeasuresPanel($('measures'));
 const drawing = new Drawing($('drawing'));
+const designPanel = new DesignPanel({
+  button: $('open-design'),
+  input: $('design-file'),
+  dropTarget: document.body,
+  section: $('design-facets'),
+  table: $('facet-table'),
+  title: $('design-title'),
+  note: $('design-note'),
+}, (file) => openFile(file), (message) => setStatus(message));
 let history = null;
 let plugins = [];
 let downloads = null;
@@ -38,8 +48,9 @@ let lastAccepted = null;
 // How long edits take to reach the screen (read by the browser test):
 // roundTripMs from request to the stone shown, editToScreenMs from the
 // designer's input event to the stone drawn with its verdict and measures,
-// lightMs from a light request to its face-up picture shown.
-const timings = { roundTripMs: [], editToScreenMs: [], lightMs: [] };
+// lightMs from a light request to its face-up picture shown, editToLightMs
+// from the designer's input event to the full light picture of the edit shown.
+const timings = { roundTripMs: [], editToScreenMs: [], lightMs: [], editToLightMs: [] };
 window.workbenchTimings = timings;
 const light = new LightPanel($('light'), timings);
 
@@ -57,6 +68,7 @@ const panel = new ParameterPanel($('parameters'), (edit, final) => {
   const base = history.current;
   const design = { ...base, edits: withEdit(base.edits, edit), editedAt: performance.now() };
   if (final) history.push(design); else history.replace(design);
+  light.follow(design, final);
   // The end of a drag commits the design the drag already asked for.
   if (designToSearch(design) === requestedSearch) {
     updateHistoryButtons();
@@ -92,8 +104,14 @@ const panels = [
       if (stone.accepted) drawing.refresh(history.current);
     },
   },
+  { show(stone, design) { designPanel.show(stone, design.file?.name); } },
   { show(stone, design) { light.show(design, stone.accepted); } },
-  { show(stone) { optimiser.show(stone); } },
+  {
+    show(stone, design) {
+      optimiser.show(stone);
+      $('light').querySelector('.optimise').hidden = Boolean(design.file);  // no parameters to search
+    },
+  },
 ];
 
 // Asks for the stone of a design; `resetFields` sets every field to the
@@ -124,7 +142,7 @@ const stoneRequests = new LatestOnly(async ({ design, resetFields }, overtaken) 
       requestedSearch = designToSearch(back);
       window.history.replaceState(null, '', requestedSearch);
       stoneRequests.request({ design: back, resetFields: true });
-    } else if (design === history.current && design.edits.length > 0) {
+    } else if (design === history.current && design.edits?.length > 0) {
       // A link whose edits cannot be read: open the cutting's defaults, and say why.
       notice = `${error.message} (opened with the defaults)`;
       history = new DesignHistory({ ...design, edits: [] });
@@ -167,17 +185,47 @@ async function openDesign(design) {
     return;
   }
   const cutting = entry.cuttings.find((c) => c.id === design.cutting) || entry.cuttings[0];
-  const opened = { ...design, plugin: entry.name, cutting: cutting.id };
+  const opened = { plugin: entry.name, cutting: cutting.id, edits: design.edits, material: design.material };
   fillSelect(ui.plugin, plugins.filter((p) => !p.error).map((p) => [p.name, p.name]), entry.name);
   fillSelect(ui.cutting, entry.cuttings.map((c) => [c.id, `${c.name} (${c.id})`]), cutting.id);
   const described = await getJson(`/api/plugins/${encodeURIComponent(entry.name)}/cuttings/${cutting.id}`);
   panel.build(described.parameters);
+  showParameters(true);
   optimiser.cancel();
   history = new DesignHistory(opened);
   lastAccepted = null;
   view.clear();
   $('drawing').removeAttribute('src');
   showDesign(opened);
+}
+
+// The sliders for a plug-in's stone, or the facet table for a design file.
+function showParameters(shown) {
+  $('parameters').hidden = !shown;
+  $('parameters-title').textContent = shown ? 'Parameters' : 'Facets';
+  ui.cutting.disabled = !shown;
+}
+
+// Opens a design file once the server has read it; a file it refuses
+// leaves everything as it was and shows why.
+async function openFile(file) {
+  const material = ui.material.value === 'diamond' ? '' : ui.material.value;  // else the design's own index
+  const design = { file, material };
+  try {
+    await postJson('/api/stone', designBody(design));
+  } catch (error) {
+    setStatus(`${file.name}: ${error.message}`);
+    return;
+  }
+  fillSelect(ui.plugin, [['', 'Design file'], ...plugins.filter((p) => !p.error).map((p) => [p.name, p.name])], '');
+  fillSelect(ui.cutting, [['', file.name]], '');
+  showParameters(false);
+  optimiser.cancel();
+  history = new DesignHistory(design);
+  lastAccepted = null;
+  view.clear();
+  $('drawing').removeAttribute('src');
+  showDesign(design);
 }
 
 async function start() {
@@ -190,7 +238,9 @@ async function start() {
     design.material || 'diamond');
   downloads = new Downloads($('downloads'), formats.formats, () => history.current, setStatus);
 
-  ui.plugin.addEventListener('change', () => openDesign({ plugin: ui.plugin.value, cutting: 0, edits: [], material: ui.material.value }));
+  ui.plugin.addEventListener('change', () => {
+    if (ui.plugin.value) openDesign({ plugin: ui.plugin.value, cutting: 0, edits: [], material: ui.material.value });
+  });
   ui.cutting.addEventListener('change', () => openDesign({ plugin: ui.plugin.value, cutting: Number(ui.cutting.value), edits: [], material: ui.material.value }));
   ui.material.addEventListener('change', () => {
     const changed = { ...history.current, material: ui.material.value };
@@ -210,6 +260,9 @@ async function start() {
     if ((key === 'z' && event.shiftKey) || key === 'y') { event.preventDefault(); redo(); }
   });
 
+  if (design.fileName) {
+    notice = `A design file cannot travel in the page's address: open ${design.fileName} again with Open design…`;
+  }
   await openDesign({ ...design, material: design.material || 'diamond' });
 }
 

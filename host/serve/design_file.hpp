@@ -1,0 +1,46 @@
+// A GemCad design sent as text, in place of a plug-in's stone:
+//   {"design": "GemCad 5.0\r\ng 96 0\r\n...", "material": "sapphire" | "density": 3.9}
+// "design" excludes "plugin", "cutting" and "edits". The design is read and
+// its solid built as the subcommands open a .asc file.
+#pragma once
+
+#include "designs/design_text.hpp"
+#include "evaluate/material_choice.hpp"
+#include "serve/server_timing.hpp"
+
+#include <nlohmann/json.hpp>
+
+namespace cutting::host::serve {
+
+struct DesignFile {
+    designs::OpenedDesign opened;
+    MaterialChoice material;      // for the weight; diamond when none is named
+    bool materialNamed = false;   // "material" or "density" was given
+};
+
+// Whether the body sends a design file ("design" present and not null).
+bool SendsDesignFile(const nlohmann::json& body);
+
+// Reads and opens the design; ApiError 400 for a member of the wrong type, a
+// design sent with a plug-in's members, an unknown material, or a file the
+// reader refuses (its one-line "line N: ..." message).
+DesignFile ReadDesignFile(const nlohmann::json& body);
+
+// The material light is traced in: the named one, else the design's own index.
+MaterialChoice DesignFileLightMaterial(const DesignFile& file);
+
+// The refractive index at 589.3 nm a .asc file or a diagram records: the
+// named material's, else the design's own.
+double DesignFileIndexAtD(const DesignFile& file);
+
+// The design's gear when it counts clockwise, else the usual 96.
+int DesignFileGear(const DesignFile& file);
+
+// The stone answer for a design:
+//   {"design": {"title", "gear", "facets", "unit_mm", "refractive_index"},
+//    "accepted": true, "verdict": "accepted", "parameters": [], "material": {...},
+//    "measures": {...}, "mesh": {...}, "facet_table": {"gear", "symmetry", "mirror", "tiers": [...]}}
+// with the tiers as `diagram --format json` gives them.
+nlohmann::json DesignFileStoneJson(const DesignFile& file, ServerTiming& timing);
+
+}  // namespace cutting::host::serve

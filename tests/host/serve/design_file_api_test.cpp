@@ -1,0 +1,165 @@
+// Design files sent to the server as text ("design": "<GemCad text>") in
+// place of a plug-in's stone: /api/stone, /api/light and /api/export read
+// them as the subcommands read a .asc file, and refuse a file the reader
+// refuses with its "line N: ..." message.
+#include "designs/gemcad.hpp"
+#include "serve/workbench_server.hpp"
+
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <nlohmann/json.hpp>
+
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <thread>
+
+namespace {
+
+using namespace cutting::host;
+using nlohmann::json;
+
+std::string ReadText(const char* path) {
+    std::ifstream stream(path, std::ios::binary);
+    std::ostringstream text;
+    text << stream.rdbuf();
+    return text.str();
+}
+
+class ServeDesignFile : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        serve::ServerSettings settings;
+        settings.pluginFolders = {PLUGIN_DIR};
+        server_ = std::make_unique<serve::WorkbenchServer>(settings);
+        port_ = server_->Bind("127.0.0.1", 0);
+        thread_ = std::thread([] { server_->Run(); });
+        tolkowsky_ = ReadText(TOLKOWSKY_DESIGN);
+    }
+
+    static void TearDownTestSuite() {
+        server_->Stop();
+        thread_.join();
+        server_.reset();
+    }
+
+    static httplib::Result Post(const std::string& path, const json& body) {
+        httplib::Client client("127.0.0.1", port_);
+        client.set_read_timeout(30, 0);
+        return client.Post(path.c_str(), body.dump(), "application/json");
+    }
+
+    static json PostJson(const std::string& path, const json& body) {
+        auto result = Post(path, body);
+        EXPECT_TRUE(result && result->status == 200) << path << ": " << (result ? result->body : "no answer");
+        return result ? json::parse(result->body, nullptr, false) : json();
+    }
+
+    static inline std::unique_ptr<serve::WorkbenchServer> server_;
+    static inline std::thread thread_;
+    static inline int port_ = 0;
+    static inline std::string tolkowsky_;
+};
+
+const json* FindTier(const json& stone, const std::string& name) {
+    for (const json& tier : stone["facet_table"]["tiers"]) {
+        if (tier["name"] == name) return &tier;
+    }
+    return nullptr;
+}
+
+TEST_F(ServeDesignFile, AStoneFromADesignHasItsMeshMeasuresAndFacetTable) {
+    const json stone = PostJson("/api/stone", {{"design", tolkowsky_}});
+    EXPECT_EQ(stone["verdict"], "accepted");
+    EXPECT_EQ(stone["design"]["gear"], 96);
+    EXPECT_EQ(stone["design"]["facets"], 73);
+    EXPECT_EQ(stone["design"]["title"].get<std::string>().rfind("Tolkowsky round brilliant", 0), 0u);
+    EXPECT_EQ(stone["mesh"]["faces"].size(), 73u);
+    EXPECT_NEAR(stone["measures"]["length_to_width"].get<double>(), 1.0, 1e-6);
+    EXPECT_NEAR(stone["measures"]["table_pct"].get<double>(), 53.0, 1.0);
+    EXPECT_EQ(stone["material"]["name"], "diamond");
+
+    const json* crownMains = FindTier(stone, "C1");
+    ASSERT_NE(crownMains, nullptr) << stone["facet_table"].dump();
+    EXPECT_NEAR((*crownMains)["angle_deg"].get<double>(), 34.5, 1e-6);
+    std::vector<int> indices;
+    for (const json& facet : (*crownMains)["facets"]) indices.push_back(facet["index"].get<int>());
+    EXPECT_EQ(indices, (std::vector<int>{12, 24, 36, 48, 60, 72, 84, 96}));
+    EXPECT_FALSE((*crownMains)["cue"].get<std::string>().empty());
+
+    const json sapphire = PostJson("/api/stone", {{"design", tolkowsky_}, {"material", "sapphire"}});
+    EXPECT_GT(sapphire["measures"]["carats"].get<double>(), stone["measures"]["carats"].get<double>());
+}
+
+TEST_F(ServeDesignFile, LightOfADesignUsesItsOwnIndexUnlessAMaterialIsNamed) {
+    const json own = PostJson("/api/light", {{"design", tolkowsky_}, {"size", 32}, {"views", {"light"}}});
+    ASSERT_TRUE(own["figures"]["iso"].is_number()) << own.dump();
+    EXPECT_GT(own["figures"]["iso"].get<double>(), 10.0);
+    EXPECT_TRUE(own["figures"].contains("dropped"));
+    EXPECT_NEAR(own["refractive_index"].get<double>(), 2.417, 0.002);
+    EXPECT_TRUE(own["views"]["light"].get<std::string>().rfind("data:image/png;base64,", 0) == 0);
+
+    const json quartz = PostJson("/api/light", {{"design", tolkowsky_}, {"size", 32}, {"material", "quartz"}});
+    EXPECT_LT(quartz["refractive_index"].get<double>(), 1.6);
+    EXPECT_NE(quartz["figures"]["iso"], own["figures"]["iso"]);
+}
+
+TEST_F(ServeDesignFile, ExportsADesignUnderItsTitleAndItsFileReadsBack) {
+    auto asc = Post("/api/export", {{"design", tolkowsky_}, {"format", "asc"}});
+    ASSERT_TRUE(asc && asc->status == 200) << (asc ? asc->body : "");
+    EXPECT_EQ(asc->get_header_value("Content-Disposition"),
+              "attachment; filename=\"Tolkowsky-round-brilliant-1919-table-53.asc\"");
+    const designs::Design design = designs::ParseGemCad(asc->body, "exported");
+    EXPECT_EQ(designs::DesignTitle(design).rfind("Tolkowsky round brilliant", 0), 0u);
+    EXPECT_NEAR(design.refractiveIndex, 2.417, 1e-9);
+
+    auto obj = Post("/api/export", {{"design", tolkowsky_}, {"format", "obj"}});
+    ASSERT_TRUE(obj && obj->status == 200);
+    std::size_t faces = 0;
+    std::istringstream lines(obj->body);
+    for (std::string line; std::getline(lines, line);) faces += line.rfind("f ", 0) == 0 ? 1 : 0;
+    EXPECT_EQ(faces, 73u);
+
+    auto diagram = Post("/api/export", {{"design", tolkowsky_}, {"format", "diagram"}});
+    ASSERT_TRUE(diagram && diagram->status == 200);
+    EXPECT_NE(diagram->body.find("<svg"), std::string::npos);
+}
+
+TEST_F(ServeDesignFile, AFileTheReaderRefusesIsABadRequestWithItsMessage) {
+    struct Case {
+        json body;
+        std::string error;  // how the message starts
+    };
+    const Case cases[] = {
+        {{{"design", "GemCad 5.0\r\ng 96 0\r\na -40 abc 0 n P1\r\n"}}, "line 3: "},
+        {{{"design", "GemCad 5.0\ng 96 0\nH <img src=x onerror=alert(1)>\nq 1 2\na -40 1 0 n P1\n"}}, "line 4: "},
+        {{{"design", "<html><script>alert(1)</script></html>"}}, "not a GemCad text design"},
+        {{{"design", ""}}, "not a GemCad text design"},
+        {{{"design", "GemCad 5.0\ng 96 0\na 40 1 0 24 48 72 n C1\n"}}, "the facets do not close"},
+        {{{"design", 42}}, "'design' must be a string"},
+        {{{"design", "GemCad 5.0\n"}, {"plugin", "Lirento"}}, "'design' replaces 'plugin'"},
+        {{{"design", "GemCad 5.0\n"}, {"material", "unobtainium"}}, "unknown material"},
+    };
+    for (const std::string_view path : {"/api/stone", "/api/light", "/api/export"}) {
+        for (const Case& c : cases) {
+            json body = c.body;
+            if (path == "/api/export") body["format"] = "obj";
+            auto result = Post(std::string(path), body);
+            ASSERT_TRUE(result) << path;
+            EXPECT_EQ(result->status, 400) << path << " " << body.dump() << ": " << result->body;
+            const json error = json::parse(result->body, nullptr, false);
+            EXPECT_EQ(error.value("error", "").rfind(c.error, 0), 0u) << path << ": " << result->body;
+        }
+    }
+    // Where only a plug-in's stone makes sense, a design file is refused by name.
+    auto sweep = Post("/api/sweep", {{"design", tolkowsky_}, {"x", "table=50%:60%:2"}, {"y", "girdle=2%:4%:2"}});
+    ASSERT_TRUE(sweep);
+    EXPECT_EQ(sweep->status, 400);
+    EXPECT_NE(sweep->body.find("a design file cannot be sent here"), std::string::npos) << sweep->body;
+    // The server serves on.
+    EXPECT_EQ(PostJson("/api/stone", {{"design", tolkowsky_}})["verdict"], "accepted");
+}
+
+}  // namespace
