@@ -18,11 +18,21 @@ namespace {
 struct Scan {
     const OpticalStone& stone;
     const FaceUpSettings& settings;
+    Sky sky;  // the settings' sky, looking up the mirrored spotlight directions where they are needed
     PixelSink& sink;
     double halfFrame;
     MirrorSymmetry mirrors;
     int columns;  // traced columns of each row: all, or the left half with the middle one
     int rows;     // traced rows: all, or the upper half with the middle one
+
+    // The pixel's light as its mirror image `which` (about x = 0, y = 0, both)
+    // receives it: the same but for the spotlights its mirrored rays meet.
+    PixelLight Mirrored(const PixelLight& light, int which) const {
+        if (!sky.spots) return light;
+        PixelLight image = light;
+        image.spot = light.spotMirrored[which];
+        return image;
+    }
 
     // Traces row `row` over the traced columns and hands each pixel over at
     // its own place and its mirror images' places.
@@ -40,17 +50,17 @@ struct Scan {
             const double x = PixelCentre(column, size, halfFrame);
             if (x < span.low || x > span.high) continue;
             const PixelLight light =
-                general ? TraceGeneralPixel(stone, x, y, settings.index, settings.sky, settings.limits)
-                        : TraceConvexPixel(stone, x, y, settings.index, settings.sky, settings.limits, hint);
+                general ? TraceGeneralPixel(stone, x, y, settings.index, sky, settings.limits)
+                        : TraceConvexPixel(stone, x, y, settings.index, sky, settings.limits, hint);
             if (!light.inside) continue;
             const int mirrorColumn = size - 1 - column;
             const bool twoColumns = mirrors.x && mirrorColumn != column;
             segments += light.segments;
             sink.Take(column, row, light);
-            if (twoColumns) sink.Take(mirrorColumn, row, light);
+            if (twoColumns) sink.Take(mirrorColumn, row, Mirrored(light, 0));
             if (twoRows) {
-                sink.Take(column, mirrorRow, light);
-                if (twoColumns) sink.Take(mirrorColumn, mirrorRow, light);
+                sink.Take(column, mirrorRow, Mirrored(light, 1));
+                if (twoColumns) sink.Take(mirrorColumn, mirrorRow, Mirrored(light, 2));
             }
         }
         return segments;
@@ -60,12 +70,16 @@ struct Scan {
 }  // namespace
 
 long long ScanFaceUp(const OpticalStone& stone, const FaceUpSettings& settings, PixelSink& sink) {
-    // The spotlight sky's discs lie where chance put them: it has no mirrors.
-    const MirrorSymmetry mirrors = settings.symmetry && !settings.sky.spots ? FindMirrorSymmetry(stone)
-                                                                            : MirrorSymmetry{};
+    // The spotlight sky's discs lie where chance put them and have no mirrors,
+    // but a mirror image's rays are the mirrored rays: each traced ray also
+    // looks up the spotlights in its mirrored directions.
+    const MirrorSymmetry mirrors = settings.symmetry ? FindMirrorSymmetry(stone) : MirrorSymmetry{};
+    Sky sky = settings.sky;
+    sky.mirroredSpots = sky.spots && (mirrors.x || mirrors.y);
     const int size = settings.size;
     const Scan scan{stone,
                     settings,
+                    sky,
                     sink,
                     stone.halfFrame,
                     mirrors,

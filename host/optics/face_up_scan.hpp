@@ -19,7 +19,7 @@ struct FaceUpSettings {
     TraceLimits limits;
     unsigned threads = 1;
     bool general = false;    // test every polygon even for a convex stone
-    bool symmetry = true;    // trace the fundamental region where the stone and sky have mirrors
+    bool symmetry = true;    // trace the fundamental region where the stone has mirrors
 };
 
 // The centre of pixel `index` (0 … size − 1) of an image spanning

@@ -12,6 +12,10 @@ struct PixelLight {
     double sc2 = 0.0;
     // Returned under the spotlight sky (traces that ask for it).
     double spot = 0.0;
+    // The same for the pixel's mirror images, whose rays leave in the mirrored
+    // directions: about x = 0, about y = 0, about both (traces of a stone
+    // with mirrors).
+    double spotMirrored[3] = {0.0, 0.0, 0.0};
     // Weight that left below the horizon, into the head, or that the depth
     // and weight limits left unfollowed.
     double leak = 0.0;

@@ -67,14 +67,25 @@ const std::array<Vec3, kSpotCount>& SpotCentres() {
     return centres;
 }
 
+namespace {
+
+bool InSpot(Vec3 d) {
+    for (const Vec3& c : SpotCentres()) {
+        if (Dot(c, d) >= kCosSpotRadius) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 void Sky::AddExit(PixelLight& light, Vec3 d, double w) const {
     const double dz = d.z;
     if (spots && dz >= kSpotBandLow && dz <= kSpotBandHigh) {
-        for (const Vec3& c : SpotCentres()) {
-            if (Dot(c, d) >= kCosSpotRadius) {
-                light.spot += w;
-                break;
-            }
+        if (InSpot(d)) light.spot += w;
+        if (mirroredSpots) {
+            if (InSpot({-d.x, d.y, dz})) light.spotMirrored[0] += w;
+            if (InSpot({d.x, -d.y, dz})) light.spotMirrored[1] += w;
+            if (InSpot({-d.x, -d.y, dz})) light.spotMirrored[2] += w;
         }
     }
     if (dz <= 0.0) {

@@ -41,6 +41,7 @@ const std::array<Vec3, kSpotCount>& SpotCentres();
 struct Sky {
     double cosHead = 0.984807753012208;  // cos 10°
     bool spots = false;                  // also look up the spotlight sky
+    bool mirroredSpots = false;          // ... and for the mirrored exit directions too
 
     // Books a ray of weight w leaving the stone in unit direction d.
     void AddExit(PixelLight& light, Vec3 d, double w) const;

@@ -62,7 +62,19 @@ int IllConditionedPixels(const optics::FaceUpImage& mirrored, const optics::Face
     int count = 0;
     for (int row = 0; row < n; ++row) {
         for (int column = 0; column < n; ++column) {
-            if (SameLight(mirrored.At(column, row), full.At(column, row))) continue;
+            if (SameLight(mirrored.At(column, row), full.At(column, row))) {
+                // The same path, mirrored: the spotlights its mirrored rays meet are
+                // the ones the full trace's rays meet. (A pixel on a mirror's own
+                // line meets the edges that lie in the mirror, where rounding alone
+                // picks one of two mirror-image paths: the dome sees no difference,
+                // the spotlights do.)
+                const bool onMirror = (mirrors.x && 2 * column == n - 1) || (mirrors.y && 2 * row == n - 1);
+                if (!onMirror) {
+                    EXPECT_NEAR(mirrored.At(column, row).spot, full.At(column, row).spot, 1e-6)
+                        << "pixel " << column << ", " << row;
+                }
+                continue;
+            }
             const bool asymmetric =
                 (mirrors.x && !SameLight(full.At(column, row), full.At(n - 1 - column, row))) ||
                 (mirrors.y && !SameLight(full.At(column, row), full.At(column, n - 1 - row))) ||
@@ -101,6 +113,7 @@ TEST(Mirrors, TheMirroredTraceEqualsTheFullTrace) {
             ASSERT_TRUE(mirrors.x || mirrors.y);
             optics::FaceUpSettings settings;
             settings.size = 65;  // odd: a middle row and column that mirror onto themselves
+            settings.sky = optics::DomeSky(10.0, true);
             const optics::FaceUpImage mirrored = optics::TraceFaceUp(stone, settings);
             settings.symmetry = false;
             const optics::FaceUpImage full = optics::TraceFaceUp(stone, settings);
@@ -127,12 +140,18 @@ TEST(Mirrors, LightRequestsGiveTheSameFiguresAndPicturesWithOrWithoutThem) {
     EXPECT_FALSE(full.mirrors.x || full.mirrors.y);
     EXPECT_LT(mirrored.segments, full.segments / 3);
     ExpectSameFigures(mirrored.figures, full.figures, 0.01);
-    // The spotlight sky has no mirrors: fire is traced in full either way.
-    EXPECT_EQ(*mirrored.figures.fire, *full.figures.fire);
-    EXPECT_EQ(mirrored.views->red, full.views->red);
+    // The spotlight sky has no mirrors, but the mirror images' rays look it up
+    // in their own directions: fire and the colour view come out the same.
+    EXPECT_NEAR(*mirrored.figures.fire, *full.figures.fire, 0.01);
+    EXPECT_NE(*full.figures.fire, 0.0);
     int differing = 0;
-    for (std::size_t i = 0; i < full.views->iso.size(); ++i) differing += mirrored.views->iso[i] != full.views->iso[i];
+    int differingRed = 0;
+    for (std::size_t i = 0; i < full.views->iso.size(); ++i) {
+        differing += mirrored.views->iso[i] != full.views->iso[i];
+        differingRed += mirrored.views->red[i] != full.views->red[i];
+    }
     EXPECT_LE(differing, 8);
+    EXPECT_LE(differingRed, 8);
 }
 
 }  // namespace

@@ -173,6 +173,7 @@ TEST(Reference, FastTracerEqualsThePlainOnePixelForPixel) {
         settings.size = 32;
         settings.index = kDiamond;
         settings.sky = optics::DomeSky(10.0, true);
+        settings.symmetry = false;  // every pixel traced here; the mirrored trace has tests of its own
         const optics::FaceUpImage fast = optics::TraceFaceUp(stone, settings);
         for (int row = 0; row < fast.size; ++row) {
             for (int column = 0; column < fast.size; ++column) {
