@@ -11,8 +11,8 @@
 //   the last bit, so the same planes; written again, it is the same text;
 // - its solid (built for designs of up to kSolidFacets facets, to keep the
 //   run fast) is a DesignError or closed, convex (every vertex on or behind
-//   every face's own plane), of positive volume, with every vertex inside
-//   every facet's half-space.
+//   every face's own plane, to kConvexTolerance), of positive volume, with
+//   every vertex inside every facet's half-space.
 #include "designs/design_error.hpp"
 #include "designs/design_solid.hpp"
 #include "designs/gemcad.hpp"
@@ -33,6 +33,7 @@ namespace {
 using namespace cutting::host::designs;
 
 constexpr std::size_t kSolidFacets = 400;
+constexpr double kConvexTolerance = 1e-7;  // of the solid's extent
 
 [[noreturn]] void Broken(const char* property) {
     std::fprintf(stderr, "property broken: %s\n", property);
@@ -137,16 +138,18 @@ void CheckSolid(const Design& d) {
     }
     const auto& s = built.solid;
     Check(s.closed, "a design's solid is closed");
-    Check(s.convex, "a design's solid is convex");
     Check(s.volume > 0.0 && std::isfinite(s.volume), "a design's solid has volume");
     Check(built.lineOfFace.size() == s.faces.size(), "every face has its facet line");
     const auto size = s.bounds.Size();
     const double extent = std::max({size.x, size.y, size.z});
     std::vector<Plane> planes = DesignPlanes(d);
     for (Plane& p : planes) p.distance *= built.unitMm;
+    // Convex to the intersection's tolerance: a vertex counts as on a plane
+    // within 1e-8 of the largest facet distance, so faces are planar to
+    // about that, and the solid's own flag (1e-9 of the size) is stricter.
     for (const auto& face : s.faces)
         for (const auto& v : s.vertices)
-            Check(Dot(face.normal, v - face.centroid) <= 1e-6 * extent, "every vertex on or behind every face");
+            Check(Dot(face.normal, v - face.centroid) <= kConvexTolerance * extent, "a design's solid is convex");
     for (const auto& v : s.vertices) {
         Check(std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z), "finite vertices");
         for (const Plane& p : planes)
