@@ -5,13 +5,14 @@
 //                     parameters in the designer's units, wrapped at 72
 //                     characters: the diagram's heading
 //   StoneDesignNotes  what a GemCad file holds of it: the name and where it
-//                     comes from as titles, the whole parameter record as
-//                     the --set line that rebuilds the stone exactly, in
-//                     footnotes
+//                     comes from as titles, the parameter record as the
+//                     --set line that rebuilds the stone (rebuilding_edits.hpp),
+//                     in footnotes
 #pragma once
 
 #include "core/stone.hpp"
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -29,12 +30,5 @@ struct DesignNotes {
 inline constexpr std::size_t kSetLineFootnotes = 3;
 
 DesignNotes StoneDesignNotes(const Stone& stone);
-
-// "--set diameter=6mm --set ratio=1.2 ...": every parameter the stone's
-// record needs, in list order, each exactly (in the designer's unit when
-// that reads back to the same number, else bare in the plug-in's unit).
-// Parameters the others determine (heights, a second diameter) are left
-// out; applied to the cutting's defaults the edits give the same record.
-std::vector<std::string> RebuildingEdits(const Stone& stone);
 
 }  // namespace cutting::host::report
