@@ -86,11 +86,10 @@ Landmarks FindLandmarks(const Solid& s) {
     // flush with the girdle has none.
     m.table = TopmostHorizontalFace(s, tol);
     const FaceContacts contacts(s);
-    const auto sloped = [&](const Face& face, FaceSide side) {
-        const int f = static_cast<int>(&face - s.faces.data());
-        return contacts.Side(f) == side && !contacts.Flat(f);
-    };
     const auto index = [&](const Face& face) { return static_cast<int>(&face - s.faces.data()); };
+    const auto sloped = [&](const Face& face, FaceSide side) {
+        return contacts.Side(index(face)) == side && !contacts.Flat(index(face));
+    };
     if (m.table != kNoFace && s.faces[m.table].centroid.z - m.girdleTop > tol) {
         m.crownMain = MostFacing(s, m.widthAxis, [&](const Face& face) {
             return sloped(face, FaceSide::Crown) && contacts.TouchesTable(index(face)) && contacts.TouchesGirdle(index(face));
