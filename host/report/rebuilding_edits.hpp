@@ -8,9 +8,9 @@
 // leaves the fewest bytes of the parameter block differing is added, two at
 // once where no single one helps, the shorter text among equals; then each
 // edit the others make anyway is left out. Parameters the others determine
-// (heights, a second diameter) drop out so. Where the plug-in reaches a
-// stored value only by solving (the oval's table through its crown), the
-// block may stay a few bits off; every parameter then agrees to rounding.
+// (heights, a second diameter) drop out so. Should no edit bring a stored
+// value back exactly (a plug-in that reaches it only by solving), the
+// search stops at the closest line it found.
 #pragma once
 
 #include "core/stone.hpp"

@@ -16,7 +16,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cmath>
 #include <cstring>
 #include <random>
 #include <sstream>
@@ -51,7 +50,7 @@ std::vector<std::string> FootnoteEdits(const Design& design) {
 }
 
 // Writes the stone as export does and checks everything the file promises.
-void ExpectExactDesignFile(Stone& stone, bool exactRecord = true) {
+void ExpectExactDesignFile(Stone& stone) {
     const solid::Solid solid = BuildStoneSolid(stone);
     const Design design =
         report::PluginStoneDesign(stone, solid, AnalyseFacets(solid, kDefaultGear), 2.41726);
@@ -72,25 +71,12 @@ void ExpectExactDesignFile(Stone& stone, bool exactRecord = true) {
 
     ASSERT_GE(back.titles.size(), 1u);
     EXPECT_EQ(back.titles.front(), stone.GetCutting().name);
-    // The footnotes' edits, applied to the defaults, give the same stone:
-    // the same record byte for byte where the plug-in's writes allow it,
-    // else (a write that solves, such as the oval's table through its crown)
-    // the same parameters to rounding.
+    // The footnotes' edits, applied to the defaults, give the same record
+    // byte for byte.
     Stone again = OpenStone(stone.GetPlugin().Path().string(), FootnoteEdits(back));
     ASSERT_EQ(again.Block().size(), stone.Block().size());
-    const bool sameRecord = std::memcmp(again.Block().data(), stone.Block().data(), stone.Block().size()) == 0;
-    if (exactRecord) {
-        EXPECT_TRUE(sameRecord) << ::testing::PrintToString(back.footnotes);
-    }
-    const auto want = stone.GetAll();
-    const auto have = again.GetAll();
-    for (std::size_t i = 0; i < want.size(); ++i) {
-        ASSERT_EQ(have[i].has_value(), want[i].has_value());
-        if (want[i]) {
-            EXPECT_NEAR(*have[i], *want[i], 1e-12 * std::max(1.0, std::fabs(*want[i])))
-                << stone.GetCutting().parameters[i].name << "\n" << ::testing::PrintToString(back.footnotes);
-        }
-    }
+    EXPECT_EQ(std::memcmp(again.Block().data(), stone.Block().data(), stone.Block().size()), 0)
+        << ::testing::PrintToString(back.footnotes);
 }
 
 TEST(DesignExport, TavoletDefaults) {
@@ -128,7 +114,7 @@ TEST(DesignExport, RandomAcceptedLirentoStones) {
         if (!stone.IsCorrect()) continue;
         ++accepted;
         SCOPED_TRACE(::testing::PrintToString(edits));
-        ExpectExactDesignFile(stone, false);
+        ExpectExactDesignFile(stone);
     }
     EXPECT_EQ(accepted, 12);
 }
