@@ -2,6 +2,7 @@
 
 #include "core/errors.hpp"
 #include "designs/design_solid.hpp"
+#include "report/plugin_stone_design.hpp"
 #include "report/stone_titles.hpp"
 #include "solid/materials.hpp"
 
@@ -29,9 +30,12 @@ double ChooseRefractiveIndex(const StoneSolid& stone, const std::optional<std::s
 }
 
 designs::Design StoneDesign(const StoneSolid& stone, const designs::FacetAnalysis& analysis, double refractiveIndex) {
-    designs::Design design = designs::DesignFromAnalysis(analysis, stone.solid, refractiveIndex, StoneTitleLines(stone));
-    if (stone.design) design.footnotes = stone.design->footnotes;
-    return design;
+    if (stone.design || !stone.stone) {
+        designs::Design design = designs::DesignFromAnalysis(analysis, stone.solid, refractiveIndex, StoneTitleLines(stone));
+        if (stone.design) design.footnotes = stone.design->footnotes;
+        return design;
+    }
+    return report::PluginStoneDesign(*stone.stone, stone.solid, analysis, refractiveIndex);
 }
 
 }  // namespace cutting::host::cli

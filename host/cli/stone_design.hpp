@@ -26,7 +26,8 @@ std::vector<std::string> StoneTitleLines(const StoneSolid& stone);
 // index is not known.
 double ChooseRefractiveIndex(const StoneSolid& stone, const std::optional<std::string>& material);
 
-// The stone's design on `gear`.
+// The stone's design on `gear`: a plug-in stone with its name as titles and
+// the --set line that rebuilds it as footnotes; a design with its own.
 designs::Design StoneDesign(const StoneSolid& stone, const designs::FacetAnalysis& analysis, double refractiveIndex);
 
 }  // namespace cutting::host::cli

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <map>
 
 namespace cutting::host::designs {
@@ -64,6 +65,25 @@ DesignSolid BuildDesignSolid(const Design& design) {
     return result;
 }
 
+namespace {
+
+bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+// A facet's index on the gear, in (0, gear]: the whole tooth when it lies
+// within rounding of one (a facet the stone's symmetry puts on the 0 - 48
+// line, say), else the fractional index, so that an azimuth between teeth
+// is kept exactly.
+double IndexAsWritten(double fractionalIndex, int gear) {
+    const double nearest = std::round(fractionalIndex);
+    if (std::fabs(fractionalIndex - nearest) > 1e-10) return fractionalIndex;
+    const double teeth = std::abs(gear);
+    double tooth = std::fmod(nearest, teeth);
+    if (tooth <= 0.0) tooth += teeth;
+    return tooth;
+}
+
+}  // namespace
+
 Design DesignFromAnalysis(const FacetAnalysis& analysis, const solid::Solid& solid, double refractiveIndex,
                           std::vector<std::string> titles) {
     Design design;
@@ -77,25 +97,23 @@ Design DesignFromAnalysis(const FacetAnalysis& analysis, const solid::Solid& sol
     if (!(unit > 0.0) || !std::isfinite(unit)) throw DesignError("the solid has no width to write a design of");
     design.unitMm = unit;
     for (const Tier& tier : analysis.tiers) {
-        // Facets whose angle and distance read back the same share a line.
+        // Facets of the same angle and distance, to the last bit, share a line.
         std::vector<FacetLine> lines;
-        std::vector<std::pair<std::string, std::string>> keys;
         for (const FacetInfo& facet : tier.facets) {
             const double distance = facet.distanceMm / unit;
-            std::pair<std::string, std::string> key{FormatNumber(facet.angleDeg, 12, 2), FormatNumber(distance, 14, 6)};
-            auto it = std::find(keys.begin(), keys.end(), key);
-            if (it == keys.end()) {
-                keys.push_back(key);
+            auto it = std::find_if(lines.begin(), lines.end(), [&](const FacetLine& l) {
+                return SameBits(l.angleDeg, facet.angleDeg) && SameBits(l.distance, distance);
+            });
+            if (it == lines.end()) {
                 FacetLine line;
                 line.angleDeg = facet.angleDeg;
                 line.distance = distance;
                 line.name = tier.name;
                 line.instruction = tier.cue;
                 lines.push_back(line);
-                it = keys.end() - 1;
+                it = lines.end() - 1;
             }
-            const std::size_t at = static_cast<std::size_t>(it - keys.begin());
-            lines[at].indices.push_back(facet.fractionalIndex);
+            it->indices.push_back(IndexAsWritten(facet.fractionalIndex, analysis.gear));
         }
         for (FacetLine& line : lines) design.facets.push_back(std::move(line));
     }

@@ -1,5 +1,7 @@
 #include "facet_analysis.hpp"
 
+#include "solid/face_contacts.hpp"
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -12,14 +14,7 @@ namespace {
 using solid::Vec3;
 
 constexpr double kDegree = std::numbers::pi / 180.0;
-constexpr double kVerticalTolerance = 1e-8;  // of a unit normal's z
-
-enum class Side { Pavilion, Girdle, Crown };
-
-Side SideOf(double angleDeg) {
-    if (std::fabs(angleDeg) >= 90.0 - kTierAngleTolerance) return Side::Girdle;
-    return std::signbit(angleDeg) ? Side::Pavilion : Side::Crown;
-}
+using Side = solid::FaceSide;
 
 char Letter(TierKind kind) {
     switch (kind) {
@@ -73,6 +68,7 @@ FacetAnalysis AnalyseFacets(const solid::Solid& s, int gear) {
     const Vec3 size = s.bounds.Size();
     const double extent = std::max({size.x, size.y, size.z, 1e-300});
     const double tolerance = 1e-6 * extent;
+    const solid::FaceContacts contacts(s);
 
     // Every face as a facet.
     std::vector<FacetInfo> facets;
@@ -82,11 +78,8 @@ FacetAnalysis AnalyseFacets(const solid::Solid& s, int gear) {
         info.face = static_cast<int>(f);
         info.normal = face.normal;
         info.distanceMm = Dot(face.normal, face.centroid);
+        info.angleDeg = solid::FaceAngleDeg(face.normal);
         const double horizontal = std::hypot(face.normal.x, face.normal.y);
-        const double tilt = std::atan2(horizontal, std::fabs(face.normal.z)) / kDegree;
-        // A vertical facet is a girdle facet at +90° whichever way rounding
-        // tips it (a design's meets written to 8 decimals tilt it by ~1e-9).
-        info.angleDeg = std::fabs(face.normal.z) <= kVerticalTolerance ? 90.0 : face.normal.z < 0.0 ? -tilt : tilt;
         if (horizontal > 1e-15) {
             double azimuth = std::atan2(face.normal.x, face.normal.y) / kDegree;
             if (azimuth < 0.0) azimuth += 360.0;
@@ -111,7 +104,7 @@ FacetAnalysis AnalyseFacets(const solid::Solid& s, int gear) {
     };
     std::vector<Group> groups;
     for (const FacetInfo& facet : facets) {
-        const Side side = SideOf(facet.angleDeg);
+        const Side side = contacts.Side(facet.face);
         auto it = std::find_if(groups.begin(), groups.end(), [&](const Group& g) {
             const FacetInfo& first = g.facets.front();
             return g.side == side && std::fabs(first.angleDeg - facet.angleDeg) <= kTierAngleTolerance &&
@@ -121,49 +114,7 @@ FacetAnalysis AnalyseFacets(const solid::Solid& s, int gear) {
         else it->facets.push_back(facet);
     }
 
-    // What each face touches.
-    std::vector<std::set<std::uint32_t>> faceVertices(s.faces.size());
-    for (std::size_t f = 0; f < s.faces.size(); ++f)
-        faceVertices[f] = std::set<std::uint32_t>(s.faces[f].loop.begin(), s.faces[f].loop.end());
-    const auto shareVertex = [&](int a, int b) {
-        for (std::uint32_t v : faceVertices[static_cast<std::size_t>(a)])
-            if (faceVertices[static_cast<std::size_t>(b)].count(v)) return true;
-        return false;
-    };
-    std::vector<int> tableFaces, culetFaces, girdleFaces;
-    for (const Group& g : groups) {
-        for (const FacetInfo& f : g.facets) {
-            if (g.side == Side::Girdle) girdleFaces.push_back(f.face);
-            else if (std::fabs(f.angleDeg) < kTierAngleTolerance)
-                (g.side == Side::Crown ? tableFaces : culetFaces).push_back(f.face);
-        }
-    }
-    const auto touchesAny = [&](int face, const std::vector<int>& others) {
-        return std::any_of(others.begin(), others.end(), [&](int o) { return o != face && shareVertex(face, o); });
-    };
-    const double lowest = s.bounds.min.z;
-    const auto touchesGirdle = [&](int face, Side side) {
-        if (!girdleFaces.empty()) return touchesAny(face, girdleFaces);
-        // No girdle facets: the girdle is the outline's widest ring.
-        double top = -1e300, bottom = 1e300;
-        for (const Vec3& v : s.vertices) {
-            const bool onOutline = std::fabs(v.x - s.bounds.min.x) <= tolerance || std::fabs(v.x - s.bounds.max.x) <= tolerance ||
-                                   std::fabs(v.y - s.bounds.min.y) <= tolerance || std::fabs(v.y - s.bounds.max.y) <= tolerance;
-            if (onOutline) top = std::max(top, v.z), bottom = std::min(bottom, v.z);
-        }
-        for (std::uint32_t v : s.faces[static_cast<std::size_t>(face)].loop) {
-            const double z = s.vertices[v].z;
-            if (side == Side::Crown ? z <= top + tolerance : z >= bottom - tolerance) return true;
-        }
-        return false;
-    };
-    const auto touchesCulet = [&](int face) {
-        if (!culetFaces.empty()) return touchesAny(face, culetFaces);
-        for (std::uint32_t v : s.faces[static_cast<std::size_t>(face)].loop)
-            if (s.vertices[v].z <= lowest + tolerance) return true;
-        return false;
-    };
-
+    // Kinds, from what a tier's first facet touches.
     for (Group& g : groups) {
         std::sort(g.facets.begin(), g.facets.end(),
                   [](const FacetInfo& a, const FacetInfo& b) { return a.fractionalIndex < b.fractionalIndex; });
@@ -173,18 +124,18 @@ FacetAnalysis AnalyseFacets(const solid::Solid& s, int gear) {
         const int face = g.facets.front().face;
         if (g.side == Side::Girdle) {
             tier.kind = TierKind::Girdle;
-        } else if (std::fabs(tier.angleDeg) < kTierAngleTolerance) {
+        } else if (contacts.Flat(face)) {
             tier.kind = g.side == Side::Crown ? TierKind::Table : TierKind::Culet;
         } else if (g.side == Side::Crown) {
-            const bool table = touchesAny(face, tableFaces);
-            const bool girdle = touchesGirdle(face, Side::Crown);
+            const bool table = contacts.TouchesTable(face);
+            const bool girdle = contacts.TouchesGirdle(face);
             tier.kind = table && girdle ? TierKind::CrownMain
                         : table         ? TierKind::Star
                         : girdle        ? TierKind::UpperGirdle
                                         : TierKind::Crown;
         } else {
-            const bool culet = touchesCulet(face);
-            const bool girdle = touchesGirdle(face, Side::Pavilion);
+            const bool culet = contacts.TouchesCulet(face);
+            const bool girdle = contacts.TouchesGirdle(face);
             tier.kind = culet && girdle ? TierKind::PavilionMain
                         : girdle        ? TierKind::LowerGirdle
                         : culet         ? TierKind::PavilionMain
@@ -215,13 +166,13 @@ FacetAnalysis AnalyseFacets(const solid::Solid& s, int gear) {
             const Tier& earlier = analysis.tiers[e];
             const bool meets = std::any_of(tier.facets.begin(), tier.facets.end(), [&](const FacetInfo& a) {
                 return std::any_of(earlier.facets.begin(), earlier.facets.end(),
-                                   [&](const FacetInfo& b) { return shareVertex(a.face, b.face); });
+                                   [&](const FacetInfo& b) { return contacts.SharesVertex(a.face, b.face); });
             });
             if (meets) tier.meets.push_back(earlier.name);
         }
         std::string cue;
-        if (tier.kind == TierKind::PavilionMain && culetFaces.empty() &&
-            std::any_of(tier.facets.begin(), tier.facets.end(), [&](const FacetInfo& f) { return touchesCulet(f.face); }))
+        if (tier.kind == TierKind::PavilionMain && !contacts.HasCulet() &&
+            std::any_of(tier.facets.begin(), tier.facets.end(), [&](const FacetInfo& f) { return contacts.TouchesCulet(f.face); }))
             cue = "to the culet point";
         if (!tier.meets.empty()) {
             if (!cue.empty()) cue += "; ";

@@ -9,6 +9,7 @@
 // (crown mains, stars, upper girdle facets, other crown facets) and T.
 #pragma once
 
+#include "solid/face_contacts.hpp"
 #include "solid/solid.hpp"
 #include "solid/vec3.hpp"
 
@@ -24,7 +25,7 @@ enum class TierKind { PavilionMain, LowerGirdle, Pavilion, Culet, Girdle, CrownM
 std::string_view TierKindName(TierKind kind);
 
 inline constexpr int kDefaultGear = 96;
-inline constexpr double kTierAngleTolerance = 0.01;  // degrees
+inline constexpr double kTierAngleTolerance = solid::kFacetAngleTolerance;  // degrees
 
 // The gears --gear accepts.
 bool IsKnownGear(int gear);

@@ -9,6 +9,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 #include <limits>
 
 namespace cutting::host::designs {
@@ -314,6 +315,15 @@ std::string FormatNumber(double value, int decimals, int minDecimals) {
     return text;
 }
 
+std::string ExactNumber(double value) {
+    // Fixed notation: readers of the field know no exponents. The longest
+    // text a double gives this way is some 330 characters (1e-308).
+    char buffer[400];
+    const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
+    if (ec != std::errc()) throw DesignError("cannot write a number: it does not fit");
+    return std::string(buffer, end);
+}
+
 std::string DesignTitle(const Design& design) {
     return design.titles.empty() ? std::string() : design.titles.front();
 }
@@ -333,48 +343,59 @@ void RequireFinite(double value, const char* what) {
     if (!std::isfinite(value)) throw DesignError(fmt::format("cannot write {}: it is not a finite number", what));
 }
 
+// At most `room` lines of text: the last one carries the rest, joined by "; ".
+std::vector<std::string> Condensed(const std::vector<std::string>& texts, std::size_t room) {
+    std::vector<std::string> lines;
+    for (const std::string& text : texts) {
+        std::string one = OneLine(text);
+        if (lines.size() < room) lines.push_back(std::move(one));
+        else if (!lines.empty() && !one.empty()) lines.back() += (lines.back().empty() ? "" : "; ") + one;
+    }
+    return lines;
+}
+
+// "a ANGLE DISTANCE INDEX... n NAME G CUE": every number exactly as held,
+// and an index on every facet; a flat facet without one faces the gear's
+// last tooth, as the planes take it.
+std::string FacetText(const FacetLine& facet, int gear) {
+    RequireFinite(facet.angleDeg, "a facet angle");
+    RequireFinite(facet.distance, "a facet distance");
+    std::string text = fmt::format("a {} {}", ExactNumber(facet.angleDeg), ExactNumber(facet.distance));
+    if (facet.indices.empty()) fmt::format_to(std::back_inserter(text), " {}", std::abs(gear));
+    for (double index : facet.indices) {
+        RequireFinite(index, "an index");
+        fmt::format_to(std::back_inserter(text), " {}", ExactNumber(index));
+    }
+    if (!facet.name.empty()) {
+        std::string name = OneLine(facet.name);
+        std::replace(name.begin(), name.end(), ' ', '_');
+        fmt::format_to(std::back_inserter(text), " n {}", name);
+    }
+    if (!facet.instruction.empty()) fmt::format_to(std::back_inserter(text), " G {}", OneLine(facet.instruction));
+    return text;
+}
+
 }  // namespace
 
 std::string WriteGemCad(const Design& design) {
     RequireFinite(design.gearOffset, "the gear offset");
     RequireFinite(design.refractiveIndex, "the refractive index");
     if (design.gear == 0 || std::abs(design.gear) > kMaxGearTeeth) throw DesignError("cannot write a gear of 0 teeth");
-    const int teeth = std::abs(design.gear);
     std::string out;
     const auto line = [&](const std::string& text) { out += text + "\r\n"; };
     line("GemCad " + (design.version.empty() ? std::string("5.0") : OneLine(design.version)));
     line(fmt::format("g {} {}", design.gear, FormatNumber(design.gearOffset, 6, 1)));
     line(fmt::format("y {} {}", design.symmetry, design.mirror ? "y" : "n"));
     line(fmt::format("I {}", FormatNumber(design.refractiveIndex, 6, 3)));
-    for (const std::string& title : design.titles) line("H " + OneLine(title));
-    for (const FacetLine& facet : design.facets) {
-        RequireFinite(facet.angleDeg, "a facet angle");
-        RequireFinite(facet.distance, "a facet distance");
-        std::string text = fmt::format("a {} {}", FormatNumber(facet.angleDeg, 12, 2), FormatNumber(facet.distance, 14, 6));
-        for (double index : facet.indices) {
-            RequireFinite(index, "an index");
-            const double nearest = std::round(index);
-            if (std::fabs(index - nearest) < 1e-10) {
-                long tooth = static_cast<long>(nearest) % teeth;
-                if (tooth <= 0) tooth += teeth;
-                text += fmt::format(" {}", tooth);
-            } else {
-                text += ' ';
-                text += FormatNumber(index, 12, 1);
-            }
-        }
-        if (!facet.name.empty()) {
-            std::string name = OneLine(facet.name);
-            std::replace(name.begin(), name.end(), ' ', '_');
-            text += " n " + name;
-        }
-        if (!facet.instruction.empty()) text += " G " + OneLine(facet.instruction);
-        line(text);
-    }
+    for (const std::string& title : Condensed(design.titles, kMaxTitleLines)) line("H " + title);
+    for (const FacetLine& facet : design.facets) line(FacetText(facet, design.gear));
+    std::vector<std::string> notes;
     for (const std::string& note : design.footnotes) {
-        const std::string text = OneLine(note);
-        if (std::string_view(text).substr(0, kSizePrefix.size()) != kSizePrefix) line("F " + text);
+        std::string text = OneLine(note);
+        if (std::string_view(text).substr(0, kSizePrefix.size()) != kSizePrefix) notes.push_back(std::move(text));
     }
+    const std::size_t room = kMaxFootnoteLines - (design.unitMm ? 1 : 0);
+    for (const std::string& note : Condensed(notes, room)) line("F " + note);
     if (design.unitMm) {
         RequireFinite(*design.unitMm, "the unit");
         line(fmt::format("F {}{} mm", kSizePrefix, *design.unitMm));

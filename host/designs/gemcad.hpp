@@ -16,6 +16,7 @@
 // A distance is the facet plane's distance from the stone's centre.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -51,6 +52,11 @@ inline constexpr int kMaxGearTeeth = 1000;
 inline constexpr std::size_t kMaxFacets = 20000;
 inline constexpr double kMaxMagnitude = 1e6;  // of a distance or an index
 
+// What the writer writes at most: readers of the field take further `H`
+// lines for facet data. The size line counts as a footnote.
+inline constexpr std::size_t kMaxTitleLines = 4;
+inline constexpr std::size_t kMaxFootnoteLines = 4;
+
 // Reads a design. `source` names the file in messages ("file:line: ...");
 // for text without a file name (empty `source`) they read "line N: ...".
 // Throws DesignError for text that is not a GemCad design or a line that
@@ -58,12 +64,20 @@ inline constexpr double kMaxMagnitude = 1e6;  // of a distance or an index
 Design ParseGemCad(std::string_view text, std::string_view source);
 
 // The design as GemCad text, lines ending in CRLF as GemCad writes them.
-// Throws DesignError for a number that is not finite or an index outside
-// the gear.
+// Every number of a facet line is written exactly (ExactNumber), so the text
+// reads back to the same planes bit for bit; every facet line has an index
+// (a flat facet without one gets the gear's number). At most
+// kMaxTitleLines titles and kMaxFootnoteLines footnotes, the size line
+// included: further ones are joined onto the last line that fits, with
+// "; ". Throws DesignError for a number that is not finite.
 std::string WriteGemCad(const Design& design);
 
-// A number as the writer writes it: at most `decimals` decimals, trailing
-// zeros dropped but at least `minDecimals` kept.
+// The shortest decimal in fixed notation that reads back as exactly `value`
+// ("90", "-0", "40.75", "0.6797424535157213").
+std::string ExactNumber(double value);
+
+// A number rounded for people: at most `decimals` decimals, trailing zeros
+// dropped but at least `minDecimals` kept.
 std::string FormatNumber(double value, int decimals, int minDecimals);
 
 // The title text a design's name comes from: the first `H` line, else "".

@@ -1,5 +1,7 @@
 #include "landmarks.hpp"
 
+#include "face_contacts.hpp"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -29,17 +31,6 @@ int TopmostHorizontalFace(const Solid& s, double tol) {
         }
     }
     return best;
-}
-
-bool HasVertexAtHeight(const Solid& s, const Face& face, double z, double tol) {
-    return std::any_of(face.loop.begin(), face.loop.end(),
-                       [&](std::uint32_t i) { return std::fabs(s.vertices[i].z - z) <= tol; });
-}
-
-bool SharesVertex(const Face& a, const Face& b) {
-    return std::any_of(a.loop.begin(), a.loop.end(), [&](std::uint32_t i) {
-        return std::find(b.loop.begin(), b.loop.end(), i) != b.loop.end();
-    });
 }
 
 // How squarely a face looks towards +axis in plan: the cosine of the angle
@@ -89,21 +80,25 @@ Landmarks FindLandmarks(const Solid& s) {
         m.girdleBottom = std::min(m.girdleBottom, v.z);
     }
 
-    // Main facets slope: a crown or pavilion flush with the girdle has none.
+    // The mains as the facet analysis tells them: a crown main touches the
+    // table and the girdle, a pavilion main the culet and the girdle (or the
+    // culet alone where no pavilion facet reaches both). A crown or pavilion
+    // flush with the girdle has none.
     m.table = TopmostHorizontalFace(s, tol);
+    const FaceContacts contacts(s);
+    const auto index = [&](const Face& face) { return static_cast<int>(&face - s.faces.data()); };
+    const auto sloped = [&](const Face& face, FaceSide side) {
+        return contacts.Side(index(face)) == side && !contacts.Flat(index(face));
+    };
     if (m.table != kNoFace && s.faces[m.table].centroid.z - m.girdleTop > tol) {
-        const Face& table = s.faces[m.table];
         m.crownMain = MostFacing(s, m.widthAxis, [&](const Face& face) {
-            return &face != &table && face.normal.z > kRelativeTolerance &&
-                   SharesVertex(face, table) && HasVertexAtHeight(s, face, m.girdleTop, tol);
+            return sloped(face, FaceSide::Crown) && contacts.TouchesTable(index(face)) && contacts.TouchesGirdle(index(face));
         });
     }
-    const double lowest = s.bounds.min.z;
-    if (m.girdleBottom - lowest > tol) {
-        m.pavilionMain = MostFacing(s, m.widthAxis, [&](const Face& face) {
-            return face.normal.z < -kRelativeTolerance && HasVertexAtHeight(s, face, lowest, tol) &&
-                   HasVertexAtHeight(s, face, m.girdleBottom, tol);
-        });
+    if (m.girdleBottom - s.bounds.min.z > tol) {
+        const auto culet = [&](const Face& face) { return sloped(face, FaceSide::Pavilion) && contacts.TouchesCulet(index(face)); };
+        m.pavilionMain = MostFacing(s, m.widthAxis, [&](const Face& face) { return culet(face) && contacts.TouchesGirdle(index(face)); });
+        if (m.pavilionMain == kNoFace) m.pavilionMain = MostFacing(s, m.widthAxis, culet);
     }
     return m;
 }

@@ -4,10 +4,12 @@
 //   table         the topmost horizontal face
 //   girdle band   the z-range of the vertices at the outline's maximum
 //                 extent (touching the sides of the bounding box)
-//   crown main    an upward face touching both the table and the top of the
-//                 girdle band; the one reported faces the +width direction
-//   pavilion main a downward face touching both the lowest point and the
-//                 bottom of the girdle band; likewise the one facing +width
+//   crown main    a crown facet touching both the table and the girdle (as
+//                 face_contacts.hpp tells them, as the facet analysis does);
+//                 the one reported faces the +width direction most squarely
+//   pavilion main a pavilion facet touching both the culet and the girdle,
+//                 or the culet alone where none touches both; likewise the
+//                 one facing +width most squarely
 //
 // Width is the narrower horizontal extent (y when both are equal).
 #pragma once

@@ -5,9 +5,13 @@
 // - a design read has finite numbers within the documented ranges, no more
 //   than kMaxFacets facets, and titles, footnotes, names and instructions
 //   that are valid UTF-8 without control characters;
-// - what the writer writes of it reads back to the same facet lines;
+// - what the writer writes of it keeps the format's limits (at most four
+//   title and four footnote lines, an index on every facet line) and reads
+//   back to the same facet lines: the same angles, distances and indices to
+//   the last bit, so the same planes; written again, it is the same text;
 // - its solid (built for designs of up to kSolidFacets facets, to keep the
-//   run fast) is a DesignError or closed, convex, of positive volume, with
+//   run fast) is a DesignError or closed, convex (every vertex on or behind
+//   every face's own plane, to kConvexTolerance), of positive volume, with
 //   every vertex inside every facet's half-space.
 #include "designs/design_error.hpp"
 #include "designs/design_solid.hpp"
@@ -19,6 +23,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,6 +33,7 @@ namespace {
 using namespace cutting::host::designs;
 
 constexpr std::size_t kSolidFacets = 400;
+constexpr double kConvexTolerance = 1e-7;  // of the solid's extent
 
 [[noreturn]] void Broken(const char* property) {
     std::fprintf(stderr, "property broken: %s\n", property);
@@ -69,6 +75,21 @@ void CheckDesign(const Design& d) {
     for (const std::string& t : d.footnotes) Check(CleanText(t), "clean footnote");
 }
 
+bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+void CheckLimits(std::string_view text) {
+    std::size_t titles = 0, footnotes = 0;
+    for (std::size_t pos = 0; pos < text.size();) {
+        std::size_t end = text.find("\r\n", pos);
+        Check(end != std::string_view::npos, "every written line ends in CRLF");
+        const std::string_view line = text.substr(pos, end - pos);
+        if (line.substr(0, 2) == "H ") ++titles;
+        if (line.substr(0, 2) == "F ") ++footnotes;
+        pos = end + 2;
+    }
+    Check(titles <= kMaxTitleLines && footnotes <= kMaxFootnoteLines, "at most four H and four F lines");
+}
+
 void CheckRewrite(const Design& d) {
     std::string text;
     try {
@@ -76,17 +97,33 @@ void CheckRewrite(const Design& d) {
     } catch (const DesignError&) {
         return;  // refused to write: allowed only for non-finite numbers, which CheckDesign excludes
     }
+    CheckLimits(text);
     const Design again = ParseGemCad(text, "rewritten.asc");  // a DesignError here escapes: broken
     Check(again.facets.size() == d.facets.size(), "rewrite keeps the facet lines");
     for (std::size_t l = 0; l < d.facets.size(); ++l) {
         const FacetLine& a = d.facets[l];
         const FacetLine& b = again.facets[l];
-        Check(a.indices.size() == b.indices.size() || (a.indices.empty() && b.indices.empty()), "rewrite keeps indices");
-        Check(std::fabs(a.angleDeg - b.angleDeg) <= 1e-9 && std::signbit(a.angleDeg) == std::signbit(b.angleDeg),
-              "rewrite keeps the angle");
-        Check(std::fabs(a.distance - b.distance) <= 1e-9 * std::max(1.0, std::fabs(a.distance)), "rewrite keeps the distance");
+        Check(SameBits(a.angleDeg, b.angleDeg), "rewrite keeps the angle exactly");
+        Check(SameBits(a.distance, b.distance), "rewrite keeps the distance exactly");
+        if (a.indices.empty()) {
+            Check(b.indices.size() == 1 && b.indices[0] == std::abs(d.gear), "a flat facet is written with the gear's index");
+        } else {
+            Check(a.indices.size() == b.indices.size(), "rewrite keeps the indices");
+            for (std::size_t k = 0; k < a.indices.size(); ++k)
+                Check(SameBits(a.indices[k], b.indices[k]), "rewrite keeps every index exactly");
+        }
     }
-    Check(again.titles == d.titles, "rewrite keeps the titles");
+    const std::vector<Plane> planes = DesignPlanes(d);
+    const std::vector<Plane> planesAgain = DesignPlanes(again);
+    Check(planes.size() == planesAgain.size(), "rewrite keeps the planes");
+    for (std::size_t i = 0; i < planes.size(); ++i)
+        Check(SameBits(planes[i].normal.x, planesAgain[i].normal.x) && SameBits(planes[i].normal.y, planesAgain[i].normal.y) &&
+                  SameBits(planes[i].normal.z, planesAgain[i].normal.z) && SameBits(planes[i].distance, planesAgain[i].distance),
+              "rewrite keeps every plane bit for bit");
+    Check(again.unitMm == d.unitMm, "rewrite keeps the size");
+    if (d.titles.size() <= kMaxTitleLines) Check(again.titles == d.titles, "rewrite keeps the titles");
+    else Check(again.titles.size() == kMaxTitleLines, "rewrite condenses the titles into four lines");
+    Check(WriteGemCad(again) == text, "write, read, write gives the same text");
 }
 
 void CheckSolid(const Design& d) {
@@ -107,6 +144,12 @@ void CheckSolid(const Design& d) {
     const double extent = std::max({size.x, size.y, size.z});
     std::vector<Plane> planes = DesignPlanes(d);
     for (Plane& p : planes) p.distance *= built.unitMm;
+    // Convex to the intersection's tolerance: a vertex counts as on a plane
+    // within 1e-8 of the largest facet distance, so faces are planar to
+    // about that, and the solid's own flag (1e-9 of the size) is stricter.
+    for (const auto& face : s.faces)
+        for (const auto& v : s.vertices)
+            Check(Dot(face.normal, v - face.centroid) <= kConvexTolerance * extent, "a design's solid is convex");
     for (const auto& v : s.vertices) {
         Check(std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z), "finite vertices");
         for (const Plane& p : planes)

@@ -98,6 +98,18 @@ RoundTrip ExpectSameSolidThroughAsc(const std::string& stone, const ScratchFolde
         trip.worstVertexError = std::max(trip.worstVertexError, best);
     }
     EXPECT_LT(trip.worstVertexError, 1e-9 * trip.size) << stone;
+    const std::string text = Read(asc);
+    {
+        std::istringstream lines(text);
+        std::string line;
+        int titles = 0, footnotes = 0;
+        while (std::getline(lines, line)) {
+            titles += line.rfind("H ", 0) == 0;
+            footnotes += line.rfind("F ", 0) == 0;
+        }
+        EXPECT_LE(titles, 4);
+        EXPECT_LE(footnotes, 4);
+    }
     const nlohmann::json m1 = Measures(stone);
     const nlohmann::json m2 = Measures(Quoted(asc));
     for (const char* key : {"volume_mm3", "carats", "surface_area_mm2", "length_mm", "width_mm", "depth_mm"})
@@ -226,6 +238,8 @@ TEST(DesignInput, ThePublishedBrilliantIsMeasuredAndDrawn) {
     const nlohmann::json m = Measures(fixture);
     EXPECT_NEAR(m["crown_height_pct"].get<double>(), 16.2, 0.05);
     EXPECT_NEAR(m["pavilion_depth_pct"].get<double>(), 43.1, 0.05);
+    EXPECT_NEAR(m["crown_angle_deg"].get<double>(), 34.5, 1e-6);
+    EXPECT_NEAR(m["pavilion_angle_deg"].get<double>(), 40.75, 1e-6);
     ScratchFolder folder;
     const CommandResult drawn = RunHost("diagram " + fixture + " -o " + Quoted(folder / "t.svg"));
     EXPECT_EQ(drawn.exitCode, 0) << drawn.err;

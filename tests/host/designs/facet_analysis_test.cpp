@@ -10,7 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <string>
 
 namespace {
 
@@ -31,13 +33,107 @@ TEST(Tolkowsky, HasThePublishedProportions) {
     EXPECT_NEAR(p.pavilionDepthPct, 43.1, 0.05);
     ASSERT_TRUE(p.tablePct);
     EXPECT_NEAR(*p.tablePct, 53.0, 0.01);
-    ASSERT_TRUE(p.crownAngleDeg);
-    EXPECT_NEAR(*p.crownAngleDeg, 34.5, 1e-6);
     EXPECT_NEAR(p.girdleThicknessPct, 1.0, 0.01);
     EXPECT_TRUE(p.closed);
     EXPECT_TRUE(p.convex);
     // 8 + 16 pavilion, 16 girdle, 8 + 8 + 16 crown facets and the table.
     EXPECT_EQ(built.solid.faces.size(), 73u);
+}
+
+Design Turned(Design design, double by) {
+    for (FacetLine& line : design.facets)
+        for (double& index : line.indices) index += by;
+    return design;
+}
+
+// The crown and pavilion angles measured on the mains the analysis finds,
+// whichever way the design is turned: by half a main (6 on a 96 gear), by
+// an index between teeth, and mirrored.
+TEST(Landmarks, MeasureTheMainsOfRoundBrilliantsWhereverTheyFace) {
+    const struct {
+        const char* fixture;
+        double crown;
+        double pavilion;
+        double tolerance;  // the published design's meets are written to 8 decimals
+    } cases[] = {{"tolkowsky.asc", 34.5, 40.75, 1e-6}, {"brilliant-42-43.asc", 42.0, 43.0, 1e-9}};
+    for (const auto& c : cases) {
+        const Design design = ParseGemCad(designs_tests::FixtureText(c.fixture), c.fixture);
+        for (double turn : {0.0, 6.0, 3.0, 1.7}) {
+            SCOPED_TRACE(std::string(c.fixture) + " turned by " + std::to_string(turn));
+            const DesignSolid built = BuildDesignSolid(Turned(design, turn));
+            const solid::Proportions p = solid::MeasureProportions(built.solid, solid::kDiamondDensity);
+            ASSERT_TRUE(p.crownAngleDeg);
+            ASSERT_TRUE(p.pavilionAngleDeg);
+            EXPECT_NEAR(*p.crownAngleDeg, c.crown, c.tolerance);
+            EXPECT_NEAR(*p.pavilionAngleDeg, c.pavilion, c.tolerance);
+            const FacetAnalysis a = AnalyseFacets(built.solid, 96);
+            for (const Tier& tier : a.tiers) {
+                if (tier.kind == TierKind::CrownMain) {
+                    EXPECT_NEAR(tier.angleDeg, c.crown, c.tolerance);
+                }
+                if (tier.kind == TierKind::PavilionMain) {
+                    EXPECT_NEAR(tier.angleDeg, -c.pavilion, c.tolerance);
+                }
+            }
+        }
+    }
+}
+
+// Index 0 points along +y and indices grow clockwise seen from the crown:
+// the asymmetric fixture's two lone facets, at index 10 on the crown and 61
+// on the pavilion, have the planes worked out by hand from that rule
+// (normal = (sin a sin z, sin a cos z, ±cos a) for angle a and azimuth
+// z = index * 3.75°). A design read with its azimuths mirrored fails.
+TEST(Orientation, TheAsymmetricFixtureHasTheHandWorkedPlanes) {
+    const Design design = ParseGemCad(designs_tests::FixtureText("asymmetric.asc"), "asymmetric.asc");
+    const DesignSolid built = BuildDesignSolid(design);
+    ASSERT_TRUE(built.notes.empty());
+    const struct {
+        const char* name;
+        solid::Vec3 normal;
+        double distance;  // in the design's unit
+    } lone[] = {
+        {"C2", {0.3043807145043603, 0.3966766701456175, 0.8660254037844387}, 0.93},   // 30°, index 10: 37.5°
+        {"P2", {-0.5759427066349128, -0.5050881977511611, -0.6427876096865394}, 0.85}, // -50°, index 61: 228.75°
+    };
+    for (const auto& facet : lone) {
+        SCOPED_TRACE(facet.name);
+        int faces = 0;
+        for (std::size_t f = 0; f < built.solid.faces.size(); ++f) {
+            if (design.facets[static_cast<std::size_t>(built.lineOfFace[f])].name != facet.name) continue;
+            ++faces;
+            const solid::Face& face = built.solid.faces[f];
+            EXPECT_LT(Length(face.normal - facet.normal), 1e-12);
+            EXPECT_NEAR(Dot(face.normal, face.centroid), facet.distance * built.unitMm, 1e-12);
+        }
+        EXPECT_EQ(faces, 1);
+    }
+    // The corner the crown facet cuts: +x, +y; mirrored it would be -x, +y.
+    double highestCornerZ = -1e300;
+    for (const auto& v : built.solid.vertices)
+        if (v.x > 0.99 * built.unitMm && v.y > 0.99 * built.unitMm) highestCornerZ = std::max(highestCornerZ, v.z);
+    double mirroredCornerZ = -1e300;
+    for (const auto& v : built.solid.vertices)
+        if (v.x < -0.99 * built.unitMm && v.y > 0.99 * built.unitMm) mirroredCornerZ = std::max(mirroredCornerZ, v.z);
+    EXPECT_LT(highestCornerZ, mirroredCornerZ - 0.01 * built.unitMm);
+    // Its analysis finds the lone facets at their indices.
+    const FacetAnalysis a = AnalyseFacets(built.solid, 96);
+    EXPECT_EQ(a.symmetry, 1);
+    EXPECT_FALSE(a.mirror);
+    bool crownFound = false, pavilionFound = false;
+    for (const Tier& tier : a.tiers) {
+        if (tier.facets.size() != 1 || std::fabs(tier.angleDeg) < 1.0) continue;
+        if (std::fabs(tier.angleDeg - 30.0) < 1e-9) {
+            crownFound = true;
+            EXPECT_NEAR(tier.facets[0].fractionalIndex, 10.0, 1e-9);
+        }
+        if (std::fabs(tier.angleDeg + 50.0) < 1e-9) {
+            pavilionFound = true;
+            EXPECT_NEAR(tier.facets[0].fractionalIndex, 61.0, 1e-9);
+        }
+    }
+    EXPECT_TRUE(crownFound);
+    EXPECT_TRUE(pavilionFound);
 }
 
 TEST(Tolkowsky, NamesItsTiersAsPublished) {

@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
+#include <cstring>
+#include <random>
 #include <string>
 
 namespace {
@@ -79,6 +82,19 @@ TEST(GemCadReader, NamesTheLineAndWhatWasExpected) {
               "x.asc:2: expected the refractive index (a number from 1 to 10), found 'nan'");
 }
 
+TEST(GemCadReader, TakesWhatHandWrittenFilesContain) {
+    // A table without an index, more title lines than the format's four,
+    // footnotes between the facets.
+    const Design d = ParseGemCad("GemCad 5.0\nH one\nH two\nH three\nH four\nH five\n"
+                                 "a 0.00 0.34 n T\nF a note\na -0 0.1 n C\n",
+                                 "hand.asc");
+    EXPECT_EQ(d.titles, (std::vector<std::string>{"one", "two", "three", "four", "five"}));
+    ASSERT_EQ(d.facets.size(), 2u);
+    EXPECT_TRUE(d.facets[0].indices.empty());
+    EXPECT_TRUE(std::signbit(d.facets[1].angleDeg));
+    EXPECT_EQ(d.footnotes, (std::vector<std::string>{"a note"}));
+}
+
 TEST(GemCadWriter, WritesTheDocumentedSubsetAndReadsItBack) {
     Design d;
     d.gear = 96;
@@ -89,29 +105,68 @@ TEST(GemCadWriter, WritesTheDocumentedSubsetAndReadsItBack) {
     d.footnotes = {"a note"};
     d.unitMm = 3.25;
     d.facets.push_back({-40.75, 1.0, {96, 12, 24.5}, "P1", "to the culet point", 0});
-    d.facets.push_back({-0.0, 0.1, {96}, "P2", "", 0});
-    d.facets.push_back({0.0, 0.4, {96}, "T", "meet C1", 0});
+    d.facets.push_back({-0.0, 0.1, {}, "P2", "", 0});
+    d.facets.push_back({0.0, 0.4, {}, "T", "meet C1", 0});
+    d.facets.push_back({90.0, 1.0 / 3.0, {0.1, 47.99999999999999}, "G1", "", 0});
     const std::string text = WriteGemCad(d);
     EXPECT_EQ(text,
               "GemCad 5.0\r\ng 96 0.0\r\ny 8 y\r\nI 2.41726\r\nH Round\r\nH second line\r\n"
-              "a -40.75 1.000000 96 12 24.5 n P1 G to the culet point\r\n"
-              "a -0.00 0.100000 96 n P2\r\n"
-              "a 0.00 0.400000 96 n T G meet C1\r\n"
+              "a -40.75 1 96 12 24.5 n P1 G to the culet point\r\n"
+              "a -0 0.1 96 n P2\r\n"
+              "a 0 0.4 96 n T G meet C1\r\n"
+              "a 90 0.3333333333333333 0.1 47.99999999999999 n G1\r\n"
               "F a note\r\nF cutting-host: 1 unit = 3.25 mm\r\n");
     const Design back = ParseGemCad(text, "back.asc");
-    ASSERT_EQ(back.facets.size(), 3u);
+    ASSERT_EQ(back.facets.size(), 4u);
     EXPECT_EQ(back.facets[0].indices, d.facets[0].indices);
     EXPECT_TRUE(std::signbit(back.facets[1].angleDeg));
     EXPECT_FALSE(std::signbit(back.facets[2].angleDeg));
     EXPECT_EQ(back.unitMm, 3.25);
     EXPECT_EQ(back.footnotes, d.footnotes);
     EXPECT_EQ(back.titles, d.titles);
+    EXPECT_EQ(WriteGemCad(back), text);
 }
 
-TEST(GemCadWriter, NumbersKeepTheirPrecision) {
+TEST(GemCadWriter, WritesAtMostFourTitlesAndFourFootnotes) {
+    Design d;
+    d.facets.push_back({45.0, 1.0, {3}, "", "", 0});
+    d.titles = {"t1", "t2", "t3", "t4", "t5", "", "t7"};
+    d.footnotes = {"f1", "f2", "f3", "f4", "f5"};
+    d.unitMm = 2.0;
+    const std::string text = WriteGemCad(d);
+    EXPECT_NE(text.find("H t1\r\nH t2\r\nH t3\r\nH t4; t5; t7\r\na 45"), std::string::npos) << text;
+    EXPECT_NE(text.find("F f1\r\nF f2\r\nF f3; f4; f5\r\nF cutting-host: 1 unit = 2 mm\r\n"), std::string::npos) << text;
+    d.unitMm.reset();
+    EXPECT_NE(WriteGemCad(d).find("F f1\r\nF f2\r\nF f3\r\nF f4; f5\r\n"), std::string::npos);
+}
+
+TEST(GemCadWriter, NumbersAreTheShortestThatReadBackExactly) {
+    const struct {
+        double value;
+        const char* text;
+    } cases[] = {
+        {90.0, "90"},        {0.0, "0"},         {-0.0, "-0"},
+        {40.75, "40.75"},    {-40.75, "-40.75"}, {0.1, "0.1"},
+        {1.0 / 3.0, "0.3333333333333333"},       {39.35555313799043, "39.35555313799043"},
+        {1e-7, "0.0000001"}, {123456.5, "123456.5"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ExactNumber(c.value), c.text);
+    // Any double reads back to itself, bit for bit.
+    std::mt19937_64 random(17);
+    for (int i = 0; i < 2000; ++i) {
+        const double value = std::ldexp(std::uniform_real_distribution<double>(-1.0, 1.0)(random),
+                                        std::uniform_int_distribution<int>(-40, 20)(random));
+        const std::string text = ExactNumber(value);
+        double back = 0.0;
+        std::from_chars(text.data(), text.data() + text.size(), back);
+        ASSERT_EQ(std::memcmp(&back, &value, sizeof value), 0) << text;
+        ASSERT_EQ(text.find_first_of("eE"), std::string::npos) << text;
+    }
+}
+
+TEST(GemCadWriter, RoundsForPeopleWhereAskedTo) {
     EXPECT_EQ(FormatNumber(34.5, 12, 2), "34.50");
     EXPECT_EQ(FormatNumber(34.50000000000001, 12, 2), "34.50");
-    EXPECT_EQ(FormatNumber(39.35555313799043, 12, 2), "39.35555313799");
     EXPECT_EQ(FormatNumber(-0.0, 12, 2), "-0.00");
     EXPECT_EQ(FormatNumber(12.0, 12, 0), "12");
 }
