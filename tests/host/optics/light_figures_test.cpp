@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -20,7 +21,9 @@ namespace solid = cutting::host::solid;
 constexpr int kSize = 40;
 const std::string kTrace = " --size 40 --depth 10 ";
 
-double IndexOf(const char* material) { return solid::RefractiveIndex(solid::FindMaterial(material)->index, solid::kSodiumD); }
+double IndexOf(const char* material) {
+    return solid::RefractiveIndex(solid::FindMaterial(material)->index, solid::kSodiumD);
+}
 
 struct MaterialCase {
     const char* plugin;
@@ -42,8 +45,8 @@ TEST(Material, FiguresAreTheReferenceTracersAtTheMaterialsOwnIndex) {
         const reference::ImageShares expected = reference::TraceImageShares(
             optics::PrepareStone(DefaultSolid(c.plugin), c.tilt), kSize, c.index, optics::DomeSky(10.0, false), {10, 0.001});
         const std::pair<const char*, double> shares[] = {
-            {"iso", expected.iso},   {"cos", expected.cos},         {"sc2", expected.sc2},
-            {"leakage", expected.leak}, {"head", expected.head},    {"dropped", expected.dropped},
+            {"iso", expected.iso},       {"cos", expected.cos},   {"sc2", expected.sc2},
+            {"leakage", expected.leak},  {"head", expected.head}, {"dropped", expected.dropped},
             {"uncounted", expected.uncounted},
         };
         for (const auto& [name, share] : shares) {
@@ -68,14 +71,15 @@ TEST(TiltSeries, EveryRowIsTheStoneAtItsOwnTilt) {
         }
     }
     // Tilted 20° either way, the table's reflection misses the head.
-    const auto figure = [&](std::size_t row, const char* name) { return series["rows"][row]["figures"][name].get<double>(); };
-    for (std::size_t row = 0; row < 5; ++row) {
-        if (series["rows"][row]["tilt_deg"].get<double>() == 0.0) {
-            for (std::size_t other = 0; other < 5; ++other) {
-                if (other == row) continue;
-                EXPECT_GT(std::abs(figure(row, "head") - figure(other, "head")), 0.5) << other;
-            }
-        }
+    const nlohmann::json& rows = series["rows"];
+    const auto level = std::find_if(rows.begin(), rows.end(), [](const nlohmann::json& row) {
+        return row["tilt_deg"].get<double>() == 0.0;
+    });
+    ASSERT_NE(level, rows.end());
+    const double levelHead = (*level)["figures"]["head"].get<double>();
+    for (const nlohmann::json& row : rows) {
+        if (row["tilt_deg"].get<double>() == 0.0) continue;
+        EXPECT_GT(std::abs(row["figures"]["head"].get<double>() - levelHead), 0.5) << row.dump();
     }
 }
 
