@@ -227,7 +227,8 @@ void AddOptimizeCommand(CLI::App& app) {
     command
         ->add_option("--vary", options->vary,
                      "KEY[=LOW:HIGH],...: the parameters to change, with optional bounds (table=50%:65%); default: "
-                     "every parameter not derived from others except the diameter and the ratio")
+                     "every parameter not derived from others except the diameter, the ratio, the girdle and the culet "
+                     "offsets")
         ->delimiter(',');
     CLI::Option* maximize = command->add_option(
         "--maximize", options->maximize,

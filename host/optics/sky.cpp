@@ -92,7 +92,9 @@ void Sky::AddExit(PixelLight& light, Vec3 d, double w) const {
         light.leak += w;
         return;
     }
-    if (dz >= cosHead) {
+    // Strictly inside the disc: a head of no width takes nothing, not even
+    // the rays that leave straight up.
+    if (dz > cosHead) {
         light.head += w;
         return;
     }

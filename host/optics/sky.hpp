@@ -26,7 +26,7 @@ enum class SkyModel { Iso, Cos, Sc2 };
 // "iso", "cos", "sc2"
 std::string_view SkyModelName(SkyModel model);
 
-// Radiance of the dome sky at upward component dz, 0 < dz < cos(head).
+// Radiance of the dome sky at upward component dz, 0 < dz ≤ cos(head).
 double SkyRadiance(SkyModel model, double dz);
 
 inline constexpr std::size_t kSpotCount = 40;

@@ -25,6 +25,14 @@ bool IsDerived(const ParameterInfo& p) {
     return std::find(kDerivedKeys.begin(), kDerivedKeys.end(), p.shortName) != kDerivedKeys.end();
 }
 
+// The stone's size and shape, and the choices a designer makes for the
+// cutter rather than for the light: the girdle's thickness and where the
+// culet sits. A search changes them only when told to.
+bool IsLeftToTheDesigner(const ParameterInfo& p) {
+    return p.id == ParameterDiameter || p.id == ParameterRatio || p.id == ParameterGirdle ||
+           p.id == ParameterCuletOffsetX || p.id == ParameterCuletOffsetY;
+}
+
 std::pair<double, double> NaturalRange(const ParameterInfo& p, double start) {
     constexpr double kDegree = 3.14159265358979323846 / 180.0;
     switch (p.unit) {
@@ -91,7 +99,7 @@ std::vector<VariedParameter> ParseVaried(const Cutting& cutting, const std::vect
 std::vector<VariedParameter> DefaultVaried(const Cutting& cutting) {
     std::vector<VariedParameter> varied;
     for (const ParameterInfo& p : cutting.parameters) {
-        if (p.id == ParameterDiameter || p.id == ParameterRatio || IsDerived(p)) continue;
+        if (IsLeftToTheDesigner(p) || IsDerived(p)) continue;
         varied.push_back({p, 0.0, 0.0, false});
     }
     return varied;

@@ -1,7 +1,7 @@
 // The parameters a search may change and their bounds: typed as
 // "crown-angle" or "table=50%:65%" (KEY as --set takes it, LOW:HIGH with
 // units), or by default every parameter that is not derived from others,
-// except the diameter and the ratio. Bounds not typed are found along each
+// except the diameter, the ratio, the girdle and the culet offsets. Bounds not typed are found along each
 // parameter's axis through the start: the range where the plug-in accepts.
 #pragma once
 
@@ -25,9 +25,10 @@ struct VariedParameter {
 // HIGH, or a key given twice.
 std::vector<VariedParameter> ParseVaried(const Cutting& cutting, const std::vector<std::string>& texts);
 
-// The default: every parameter except the diameter, the ratio and the ones
-// the workbench knows to be derived (heights, total heights, the second
-// diameter, the star facets).
+// The default: every parameter except the diameter, the ratio, the girdle's
+// thickness, the culet offsets (the designer's choices, kept as they are
+// unless named) and the ones the workbench knows to be derived (heights,
+// total heights, the second diameter, the star facets).
 std::vector<VariedParameter> DefaultVaried(const Cutting& cutting);
 
 // Fills in the bounds not typed: the span of values the plug-in accepts

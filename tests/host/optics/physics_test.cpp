@@ -73,9 +73,14 @@ TEST(Fresnel, DiamondReflectancesMatchTheCheckedValues) {
     for (const auto& [angle, r] : internal) {
         EXPECT_NEAR(optics::FresnelReflectance(std::cos(angle * kDeg), n, 1.0), r, 5e-5) << angle << " deg inside";
     }
-    // Brewster's angle: the p-polarised half vanishes, leaving Rs/2.
+    // Brewster's angle: the p-polarised half vanishes, leaving Rs/2, and
+    // there Rs = sin²(θi − θt) / sin²(θi + θt) = cos²(2θi) since θi + θt = 90°.
+    // From inside, the same holds at atan(1/n), below the critical angle.
     const double brewster = std::atan(n);
     EXPECT_NEAR(brewster / kDeg, 67.53, 0.005);
+    EXPECT_NEAR(optics::FresnelReflectance(std::cos(brewster), 1.0, n), std::pow(std::cos(2 * brewster), 2) / 2, 1e-12);
+    const double inside = std::atan(1.0 / n);
+    EXPECT_NEAR(optics::FresnelReflectance(std::cos(inside), n, 1.0), std::pow(std::cos(2 * inside), 2) / 2, 1e-12);
 }
 
 // ∫ R(θ) 2 sin θ cos θ dθ over the hemisphere, by the midpoint rule.

@@ -7,6 +7,8 @@
 #include "core/stone.hpp"
 #include "evaluate/stone_solid.hpp"
 
+#include <gtest/gtest.h>
+
 #include <random>
 #include <string>
 #include <vector>
@@ -42,6 +44,7 @@ inline std::vector<cutting::host::solid::Solid> RandomAcceptedStones(const char*
         }
         if (stone.IsCorrect()) stones.push_back(host::BuildStoneSolid(stone));
     }
+    EXPECT_EQ(static_cast<int>(stones.size()), count) << "accepted stones of " << path;
     return stones;
 }
 

@@ -31,13 +31,15 @@ struct Hit {
     double t = std::numeric_limits<double>::infinity();
 };
 
-Hit Nearest(const optics::OpticalStone& stone, Vec3 p, Vec3 d, int leaving) {
+// The nearest facet the ray meets: from outside only on a facet's outer
+// face, from inside only on its inner one.
+Hit Nearest(const optics::OpticalStone& stone, Vec3 p, Vec3 d, int leaving, bool inside) {
     Hit best;
     for (std::size_t i = 0; i < stone.facets.size(); ++i) {
         if (static_cast<int>(i) == leaving) continue;
         const optics::Facet& f = stone.facets[i];
         const double den = Dot(f.normal, d);
-        if (den == 0.0) continue;
+        if (inside ? !(den > 0.0) : !(den < 0.0)) continue;
         const double t = (f.offset - Dot(f.normal, p)) / den;
         if (t <= 1e-12 || t >= best.t) continue;
         if (InsidePolygon(f, p + t * d)) best = {static_cast<int>(i), t};
@@ -54,7 +56,7 @@ struct Tracer {
 
     // A ray outside the stone: into the sky, or onto a facet from outside.
     void Outside(Vec3 p, Vec3 d, double w, int segments, int leaving, bool primary) {
-        const Hit hit = Nearest(stone, p, d, leaving);
+        const Hit hit = Nearest(stone, p, d, leaving, false);
         if (hit.facet < 0) {
             if (!primary) sky.AddExit(light, d, w);
             return;
@@ -83,7 +85,7 @@ struct Tracer {
 
     // A ray inside the stone, on its segments-th internal segment.
     void Inside(Vec3 p, Vec3 d, double w, int segments, int leaving) {
-        const Hit hit = Nearest(stone, p, d, leaving);
+        const Hit hit = Nearest(stone, p, d, leaving, true);
         if (hit.facet < 0) {
             light.dropped += w;
             return;

@@ -13,6 +13,7 @@
 #include "reference_tracer.hpp"
 #include "plugin_stones.hpp"
 #include "round_stone.hpp"
+#include "same_light.hpp"
 
 #include <gtest/gtest.h>
 
@@ -148,17 +149,7 @@ TEST(Symmetry, UntiltedOvalImagesAreMirrorSymmetricAboutBothAxes) {
     EXPECT_LE(grazing, static_cast<int>(0.001 * 2 * figures.outlinePixels)) << grazing << " pixels";
 }
 
-void ExpectSameLight(const optics::PixelLight& a, const optics::PixelLight& b) {
-    ASSERT_EQ(a.inside, b.inside);
-    ASSERT_EQ(a.table, b.table);
-    EXPECT_NEAR(a.iso, b.iso, 1e-9);
-    EXPECT_NEAR(a.cos, b.cos, 1e-9);
-    EXPECT_NEAR(a.sc2, b.sc2, 1e-9);
-    EXPECT_NEAR(a.leak, b.leak, 1e-9);
-    EXPECT_NEAR(a.head, b.head, 1e-9);
-    EXPECT_NEAR(a.dropped, b.dropped, 1e-9);
-    EXPECT_NEAR(a.spot, b.spot, 1e-9);
-}
+using fixtures::ExpectSameLight;
 
 TEST(Reference, FastTracerEqualsThePlainOnePixelForPixel) {
     std::mt19937 random(11);

@@ -126,8 +126,27 @@ TEST(OptimizeCommand, JsonAndPictureCarryBeforeAndAfter) {
     std::filesystem::remove(svg);
 }
 
-TEST(OptimizeCommand, TheBoxHasLittleToOptimiseButSucceeds) {
-    const HostRun run = RunHost(Quick({"optimize", kBox}));
+// The girdle and the culet are the designer's: a search that is not told to
+// change them keeps them, even when a thicker girdle would serve its merit.
+TEST(OptimizeCommand, TheDefaultSearchKeepsTheDesignersGirdleAndCulet) {
+    const HostRun run = RunHost(Quick({"optimize", kOval, "--set", "girdle=2.5%", "--set", "culet-offset-x=1%",
+                                       "--maximize", "weight", "--evaluations", "12", "--json"}));
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const auto json = nlohmann::json::parse(run.out);
+    EXPECT_TRUE(json["parameters"].contains("pavilion-angle")) << run.out;
+    for (const char* kept : {"girdle", "culet-offset-x", "culet-offset-y"}) {
+        EXPECT_FALSE(json["parameters"].contains(kept)) << kept << " was varied";
+    }
+    const std::string line = json["set"];
+    EXPECT_EQ(line.rfind("--set girdle=2.5% --set culet-offset-x=1% --set ", 0), 0u) << line;
+    EXPECT_EQ(line.find("girdle=", line.find("girdle=") + 1), std::string::npos) << "girdle set twice: " << line;
+}
+
+TEST(OptimizeCommand, TheBoxHasNothingToVaryByDefaultButItsGirdleWhenNamed) {
+    const HostRun refused = RunHost(Quick({"optimize", kBox}));
+    EXPECT_EQ(refused.exitCode, 2) << refused.err;
+    EXPECT_NE(refused.err.find("--vary"), std::string::npos) << refused.err;
+    const HostRun run = RunHost(Quick({"optimize", kBox, "--vary", "girdle"}));
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_NE(run.out.find("--set girdle="), std::string::npos) << run.out;
     const HostRun help = RunHost({"optimize", "--help"});

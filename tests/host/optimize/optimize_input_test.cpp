@@ -128,16 +128,16 @@ TEST(OptimizeInput, BadVariedParametersSayWhatIsWrong) {
     }
 }
 
-TEST(OptimizeInput, TheDefaultVariesEveryStoredParameterButSizeAndRatio) {
+TEST(OptimizeInput, TheDefaultVariesEveryStoredParameterButSizeRatioGirdleAndCulet) {
     const auto keys = [](const std::string& path) {
         std::vector<std::string> out;
         for (const VariedParameter& v : DefaultVaried(OpenTestStone(path).GetCutting())) out.push_back(v.parameter.shortName);
         return out;
     };
     EXPECT_EQ(keys(LIRENTO_PATH),
-              (std::vector<std::string>{"crown-angle", "pavilion-angle", "table", "girdle", "square-deviation",
-                                        "lower-facets-depth", "square-table", "culet-offset-x", "culet-offset-y"}));
-    EXPECT_EQ(keys(TAVOLET_PATH), (std::vector<std::string>{"girdle"}));
+              (std::vector<std::string>{"crown-angle", "pavilion-angle", "table", "square-deviation",
+                                        "lower-facets-depth", "square-table"}));
+    EXPECT_TRUE(keys(TAVOLET_PATH).empty());
 }
 
 // The bounds found are the edges of what the plug-in accepts along each axis.

@@ -65,7 +65,10 @@ TEST(OptimizeSearch, TheResultIsAcceptedAndMeetsItsConstraints) {
         OptimizeRequest request = QuickRequest();
         request.maximize = "weight";
         request.constraints = {"depth<=60%", "table>=55%", "crown-angle<=36deg"};
-        if (std::string(path) == TAVOLET_PATH) request.constraints = {"depth<=20%"};
+        if (std::string(path) == TAVOLET_PATH) {
+            request.vary = {"girdle"};  // the box's only free parameter, kept unless named
+            request.constraints = {"depth<=20%"};
+        }
         const OptimizeReport report = RunOptimize(start, request);
         ASSERT_EQ(report.outcome, OptimizeOutcome::Found) << path;
         EXPECT_TRUE(Accepts(start, report)) << path;
@@ -77,6 +80,7 @@ TEST(OptimizeSearch, TheResultIsAcceptedAndMeetsItsConstraints) {
     const OptimizeReport box = [] {
         OptimizeRequest request = QuickRequest();
         request.maximize = "weight";
+        request.vary = {"girdle"};
         request.constraints = {"depth<=20%"};
         return RunOptimize(OpenTestStone(TAVOLET_PATH), request);
     }();

@@ -4,11 +4,14 @@
 
 #include "core/plugin.hpp"
 #include "core/stone.hpp"
+#include "face_up_levels.hpp"
+#include "png_pixels.hpp"
 
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -230,6 +233,34 @@ TEST_F(ServeApi, TracesLightAndAnswersTheFiguresAndTheAskedViewsAsPngs) {
         EXPECT_EQ(png.substr(12, 4), "IHDR") << view;
         EXPECT_EQ(BigEndian32(png, 16), 48u) << view << " width";
         EXPECT_EQ(BigEndian32(png, 20), 48u) << view << " height";
+    }
+}
+
+// Each view is its own picture, and the light view shows the ISO figure: its
+// mean radiance over the outline, read back from the grey levels.
+TEST_F(ServeApi, EveryViewIsItsOwnPictureAndTheLightViewShowsTheBrightness) {
+    const std::array<std::string, 4> names{"light", "colour", "angle", "leak"};
+    const json light = PostJson("/api/light", {{"plugin", "Lirento"}, {"size", 48}, {"views", names}});
+    std::array<test_support::RgbPixels, 4> views;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        views[i] = test_support::DecodePng(DecodePngDataUri(light["views"][names[i]].get<std::string>()));
+    }
+    double sum = 0.0;
+    std::size_t inside = 0;
+    for (const test_support::RgbPixel& p : views[0].pixels) {
+        if (!test_support::InsideOutline(p)) continue;
+        sum += test_support::Radiance(p[1]);
+        ++inside;
+    }
+    ASSERT_GT(inside, 0u);
+    EXPECT_NEAR(100.0 * sum / static_cast<double>(inside), light["figures"]["iso"].get<double>(),
+                100.0 * test_support::kLevelError);
+    for (std::size_t a = 0; a < views.size(); ++a) {
+        for (std::size_t b = a + 1; b < views.size(); ++b) {
+            std::size_t differ = 0;
+            for (std::size_t i = 0; i < views[a].pixels.size(); ++i) differ += views[a].pixels[i] != views[b].pixels[i];
+            EXPECT_GT(differ, inside / 10) << names[a] << " and " << names[b];
+        }
     }
 }
 
@@ -483,7 +514,7 @@ json WaitForJob(const std::function<json(const std::string&)>& get, const std::s
 }  // namespace
 
 TEST_F(ServeApi, OptimisesInTheBackgroundAndTheResultsEditsGiveAnAcceptedStone) {
-    const json start{{"plugin", "Tavolet"},   {"edits", {"diameter=7mm"}}, {"starts", 1},
+    const json start{{"plugin", "Tavolet"},   {"edits", {"diameter=7mm"}}, {"vary", {"girdle"}}, {"starts", 1},
                      {"evaluations", 8},      {"optics_size", 32},          {"confirm_size", 64}};
     auto posted = Client().Post("/api/optimize", start.dump(), "application/json");
     ASSERT_TRUE(posted);
@@ -528,6 +559,7 @@ TEST_F(ServeApi, OptimisationsRefuseBadInputAndUnknownJobs) {
         {R"({"plugin": "Tavolet", "constraints": ["weight=>"]})", 400, "weight"},
         {R"({"plugin": "Tavolet", "starts": 0})", 400, "starts"},
         {R"({"plugin": "Tavolet", "vary": "table"})", 400, "vary"},
+        {R"({"plugin": "Tavolet"})", 400, "vary"},  // its girdle is the designer's unless named
         {R"({"plugin": "Nowhere"})", 404, "Nowhere"},
     };
     for (const Case& c : cases) {
@@ -546,7 +578,7 @@ TEST_F(ServeApi, OptimisationsRefuseBadInputAndUnknownJobs) {
     EXPECT_EQ(json::parse(unknown->body)["status"], 404);
 
     // After the refusals a good request is started and finishes.
-    const json good = PostJson("/api/optimize", {{"plugin", "Tavolet"}, {"starts", 1}, {"evaluations", 6},
+    const json good = PostJson("/api/optimize", {{"plugin", "Tavolet"}, {"vary", {"girdle"}}, {"starts", 1}, {"evaluations", 6},
                                                  {"optics_size", 32}, {"confirm_size", 64}}, 202);
     const json done = WaitForJob([](const std::string& path) { return GetJson(path); }, good["job"]);
     EXPECT_EQ(done["state"], "done") << done.dump();
