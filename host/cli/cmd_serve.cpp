@@ -109,7 +109,7 @@ void Serve(const ServeOptions& options) {
     if (options.listen != kLoopback) {
         fmt::print(stderr,
                    "cutting-host: warning: listening on {}, not only on this machine: anyone who can reach it "
-                   "can use the workbench and its plug-ins\n",
+                   "can use the workbench and its plug-ins (by the names given with --allow-host)\n",
                    options.listen);
     }
     std::string host = options.listen == "0.0.0.0" ? kLoopback : options.listen;
