@@ -19,10 +19,10 @@ std::optional<double> Stone::Get(ParameterId id) const {
 }
 
 std::vector<std::optional<double>> Stone::GetAll() const {
-    std::vector<std::optional<double>> values;
-    values.reserve(cutting_.parameters.size());
-    for (const ParameterInfo& parameter : cutting_.parameters) values.push_back(Get(parameter.id));
-    return values;
+    std::vector<ParameterId> ids;
+    ids.reserve(cutting_.parameters.size());
+    for (const ParameterInfo& parameter : cutting_.parameters) ids.push_back(parameter.id);
+    return plugin_->Calls().GetEach(Block(), ids, cutting_.id);
 }
 
 bool Stone::Set(ParameterId id, double value) { return plugin_->Calls().SetParameter(MutableBlock(), id, value, cutting_.id); }

@@ -47,6 +47,17 @@ private:
 
 }  // namespace
 
+std::vector<std::optional<double>> StoneCalls::GetEach(std::span<const std::byte> block,
+                                                       std::span<const ParameterId> ids, CuttingId cutting) const {
+    std::vector<std::optional<double>> values;
+    values.reserve(ids.size());
+    for (ParameterId id : ids) {
+        double value = 0.0;
+        values.push_back(GetParameter(block, id, value, cutting) ? std::optional(value) : std::nullopt);
+    }
+    return values;
+}
+
 std::shared_ptr<const StoneCalls> DirectCalls(const EntryPoints& api) { return std::make_shared<Direct>(api); }
 
 }  // namespace cutting::host

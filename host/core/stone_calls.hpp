@@ -8,7 +8,9 @@
 
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <span>
+#include <vector>
 
 namespace cutting::host {
 
@@ -26,6 +28,11 @@ public:
     virtual bool GetParameter(std::span<const std::byte> block, ParameterId id, double& value,
                               CuttingId cutting) const = 0;
     virtual bool SetParameter(std::span<std::byte> block, ParameterId id, double value, CuttingId cutting) const = 0;
+
+    // GetParameter for each of `ids` on its own, nullopt for those refused:
+    // one call here, so that a worker process is asked once.
+    virtual std::vector<std::optional<double>> GetEach(std::span<const std::byte> block,
+                                                       std::span<const ParameterId> ids, CuttingId cutting) const;
 };
 
 // Calls `api` directly. The block must be 8-byte aligned, as a Stone's is.

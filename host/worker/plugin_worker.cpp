@@ -50,6 +50,15 @@ WorkerReply Answer(const Plugin* plugin, const std::string& loadError, const Wor
         case Operation::SetParameter:
             reply.result = calls.SetParameter(block.bytes, request.parameter, request.value, request.cutting);
             break;
+        case Operation::GetEach: {
+            const auto values = calls.GetEach(block.bytes, request.parameters, request.cutting);
+            for (const std::optional<double>& value : values) {
+                reply.values.push_back(value.value_or(0.0));
+                reply.served.push_back(value ? 1 : 0);
+            }
+            reply.result = true;
+            break;
+        }
         case Operation::Describe: break;
     }
     if (request.operation == Operation::InitDiamond || request.operation == Operation::SetParameter)

@@ -46,6 +46,18 @@ public:
         return reply.result;
     }
 
+    std::vector<std::optional<double>> GetEach(std::span<const std::byte> block, std::span<const ParameterId> ids,
+                                               CuttingId cutting) const override {
+        WorkerRequest request = Request(Operation::GetEach, block, cutting);
+        request.parameters.assign(ids.begin(), ids.end());
+        const WorkerReply reply = workers_->Call(request);
+        std::vector<std::optional<double>> values(ids.size());
+        for (std::size_t i = 0; i < values.size() && i < reply.values.size() && i < reply.served.size(); ++i) {
+            if (reply.served[i] != 0) values[i] = reply.values[i];
+        }
+        return values;
+    }
+
 private:
     static WorkerRequest Request(Operation operation, std::span<const std::byte> block, CuttingId cutting) {
         WorkerRequest request;

@@ -47,6 +47,13 @@ private:
     std::span<const std::byte> in_;
 };
 
+template <class T>
+std::vector<T> Items(std::span<const std::byte> bytes) {
+    std::vector<T> items(bytes.size() / sizeof(T));
+    if (!items.empty()) std::memcpy(items.data(), bytes.data(), items.size() * sizeof(T));
+    return items;
+}
+
 }  // namespace
 
 std::string_view EntryPointName(Operation operation) {
@@ -57,6 +64,7 @@ std::string_view EntryPointName(Operation operation) {
         case Operation::IsCorrect: return "IsCorrect";
         case Operation::GetParameter: return "GetParameter";
         case Operation::SetParameter: return "SetParameter";
+        case Operation::GetEach: return "GetParameter";
     }
     return "an entry point";
 }
@@ -69,6 +77,7 @@ std::vector<std::byte> Encode(const WorkerRequest& request) {
     writer.Put(request.value);
     writer.Put(request.vertexCount);
     writer.PutBytes(request.block);
+    writer.PutBytes(std::as_bytes(std::span(request.parameters)));
     return writer.Take();
 }
 
@@ -78,6 +87,8 @@ std::vector<std::byte> Encode(const WorkerReply& reply) {
     writer.Put(reply.value);
     writer.PutBytes(reply.block);
     writer.PutBytes(std::as_bytes(std::span(reply.vertices)));
+    writer.PutBytes(std::as_bytes(std::span(reply.values)));
+    writer.PutBytes(std::as_bytes(std::span(reply.served)));
     writer.PutBytes(std::as_bytes(std::span(reply.text.data(), reply.text.size())));
     return writer.Take();
 }
@@ -92,6 +103,7 @@ WorkerRequest DecodeRequest(std::span<const std::byte> frame) {
     request.vertexCount = reader.Get<std::uint32_t>();
     const auto block = reader.GetBytes();
     request.block.assign(block.begin(), block.end());
+    request.parameters = Items<ParameterId>(reader.GetBytes());
     return request;
 }
 
@@ -102,9 +114,9 @@ WorkerReply DecodeReply(std::span<const std::byte> frame) {
     reply.value = reader.Get<double>();
     const auto block = reader.GetBytes();
     reply.block.assign(block.begin(), block.end());
-    const auto vertices = reader.GetBytes();
-    reply.vertices.resize(vertices.size() / sizeof(double));
-    std::memcpy(reply.vertices.data(), vertices.data(), reply.vertices.size() * sizeof(double));
+    reply.vertices = Items<double>(reader.GetBytes());
+    reply.values = Items<double>(reader.GetBytes());
+    reply.served = Items<std::uint8_t>(reader.GetBytes());
     const auto text = reader.GetBytes();
     reply.text.assign(reinterpret_cast<const char*>(text.data()), text.size());
     return reply;

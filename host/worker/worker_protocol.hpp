@@ -22,6 +22,7 @@ enum class Operation : std::uint8_t {
     IsCorrect,
     GetParameter,
     SetParameter,
+    GetEach,  // GetParameter for each of `parameters` on its own
 };
 
 // The entry point an operation calls, for messages: "InitVertex".
@@ -34,6 +35,7 @@ struct WorkerRequest {
     double value = 0.0;
     std::uint32_t vertexCount = 0;  // InitVertex
     std::vector<std::byte> block;
+    std::vector<ParameterId> parameters;  // GetEach
 };
 
 struct WorkerReply {
@@ -41,6 +43,8 @@ struct WorkerReply {
     double value = 0.0;            // GetParameter
     std::vector<std::byte> block;  // the block after the call
     std::vector<double> vertices;  // InitVertex: x, y, z per vertex
+    std::vector<double> values;    // GetEach, in the order asked
+    std::vector<std::uint8_t> served;  // GetEach: 1 where the value was given
     std::string text;              // Describe: JSON
 };
 
