@@ -47,8 +47,17 @@ const ParameterInfo* Cutting::FindParameter(ParameterId parameterId) const {
     return nullptr;
 }
 
-Plugin::Plugin(std::filesystem::path path, DynamicLibrary library, EntryPoints api)
-    : path_(std::move(path)), library_(std::move(library)), api_(api) {}
+Plugin::Plugin(std::filesystem::path path, std::optional<DynamicLibrary> library, EntryPoints api,
+               std::shared_ptr<const StoneCalls> calls)
+    : path_(std::move(path)), library_(std::move(library)), api_(api), calls_(std::move(calls)) {}
+
+std::shared_ptr<const Plugin> Plugin::Elsewhere(std::filesystem::path path, std::shared_ptr<const StoneCalls> calls) {
+    return std::shared_ptr<const Plugin>(new Plugin(std::move(path), std::nullopt, EntryPoints{}, std::move(calls)));
+}
+
+void Plugin::RequireLibrary() const {
+    if (!library_) throw LoadError("'" + path_.string() + "' is loaded in another process, not in this one");
+}
 
 std::shared_ptr<const Plugin> Plugin::Load(const std::string& pathOrName) {
     std::filesystem::path path = LocatePlugin(pathOrName);
@@ -64,10 +73,11 @@ std::shared_ptr<const Plugin> Plugin::Load(const std::string& pathOrName) {
     api.setParameter = Resolve<SetParameterFn>(library, "SetParameter", missing);
     if (!missing.empty())
         throw LoadError("'" + path.string() + "' is not a cutting plug-in: it does not export " + missing);
-    return std::shared_ptr<const Plugin>(new Plugin(std::move(path), std::move(library), api));
+    return std::shared_ptr<const Plugin>(new Plugin(std::move(path), std::move(library), api, DirectCalls(api)));
 }
 
 std::vector<CuttingId> Plugin::CuttingIds() const {
+    RequireLibrary();
     std::vector<CuttingId> ids(kCuttingListCapacity, kNotWritten);
     if (api_.getCuttingList(ids.data(), kCuttingListCapacity) == 0)
         throw LoadError("'" + path_.string() + "' lists no cuttings (GetCuttingList failed)");
@@ -78,6 +88,7 @@ std::vector<CuttingId> Plugin::CuttingIds() const {
 }
 
 CuttingInfo Plugin::GeneralInfo(CuttingId cutting) const {
+    RequireLibrary();
     CuttingInfo info{};
     if (api_.getCuttingInfo(&info, cutting, InfoRequestGeneral) == 0)
         throw LoadError("'" + path_.string() + "' describes no cutting " + std::to_string(cutting) +
@@ -86,6 +97,7 @@ CuttingInfo Plugin::GeneralInfo(CuttingId cutting) const {
 }
 
 std::vector<ParameterId> Plugin::ParameterIds(CuttingId cutting) const {
+    RequireLibrary();
     for (int32_t capacity = 64; capacity <= kMaxParameterCount; capacity *= 2) {
         std::vector<ParameterId> ids(static_cast<size_t>(capacity), 0);
         ParameterList list{capacity, 0, 1, ids.data()};
@@ -106,6 +118,7 @@ std::vector<ParameterId> Plugin::ParameterIds(CuttingId cutting) const {
 }
 
 std::optional<std::string> Plugin::DisplayName(CuttingId cutting, ParameterId id) const {
+    RequireLibrary();
     ParameterNameQuery query{id, nullptr};
     if (api_.getCuttingInfo(&query, cutting, InfoRequestParameterName) == 0 || query.name == nullptr)
         return std::nullopt;

@@ -13,6 +13,7 @@
 #include "core/dynamic_library.hpp"
 #include "core/face_table.hpp"
 #include "core/guid.hpp"
+#include "core/stone_calls.hpp"
 #include "core/units.hpp"
 #include "cutting_plugin.h"
 
@@ -64,10 +65,17 @@ public:
     // seven entry points; throws LoadError naming the ones that are missing.
     static std::shared_ptr<const Plugin> Load(const std::string& pathOrName);
 
+    // A plug-in loaded elsewhere (in a worker process), reached through
+    // `calls`. It has no entry points here: CuttingIds and Describe throw
+    // LoadError; its cuttings come from where it is loaded.
+    static std::shared_ptr<const Plugin> Elsewhere(std::filesystem::path path, std::shared_ptr<const StoneCalls> calls);
+
     const std::filesystem::path& Path() const { return path_; }
     // The file name without folder and suffix: "Tavolet".
     std::string Name() const { return path_.stem().string(); }
     const EntryPoints& Api() const { return api_; }
+    // How stones of this plug-in call it.
+    const StoneCalls& Calls() const { return *calls_; }
 
     // GetCuttingList; throws LoadError when the plug-in lists nothing.
     std::vector<CuttingId> CuttingIds() const;
@@ -82,11 +90,14 @@ public:
     std::optional<std::string> DisplayName(CuttingId cutting, ParameterId id) const;  // 259
 
 private:
-    Plugin(std::filesystem::path path, DynamicLibrary library, EntryPoints api);
+    Plugin(std::filesystem::path path, std::optional<DynamicLibrary> library, EntryPoints api,
+           std::shared_ptr<const StoneCalls> calls);
+    void RequireLibrary() const;
 
     std::filesystem::path path_;
-    DynamicLibrary library_;
+    std::optional<DynamicLibrary> library_;
     EntryPoints api_;
+    std::shared_ptr<const StoneCalls> calls_;
 };
 
 // Parameters of a cutting, described with the catalogue's names and units.

@@ -8,6 +8,8 @@
 //
 // Copying a Stone copies its block and buffer, so copies can be edited and
 // evaluated independently (on different threads, too: plug-ins keep no state).
+// The calls go through the plug-in's StoneCalls: in this process, or in a
+// worker process, where a failed call throws PluginCallError.
 #pragma once
 
 #include "core/plugin.hpp"
@@ -27,10 +29,10 @@ struct Vertex {
 class Stone {
 public:
     Stone(std::shared_ptr<const Plugin> plugin, Cutting cutting);
-    Stone(const Stone& other);
-    Stone& operator=(const Stone& other);
-    Stone(Stone&& other) noexcept;
-    Stone& operator=(Stone&& other) noexcept;
+    Stone(const Stone& other) = default;
+    Stone& operator=(const Stone& other) = default;
+    Stone(Stone&& other) noexcept = default;
+    Stone& operator=(Stone&& other) noexcept = default;
     ~Stone() = default;
 
     const Plugin& GetPlugin() const { return *plugin_; }
@@ -59,13 +61,10 @@ public:
     std::span<std::byte> MutableBlock();
 
 private:
-    void PointDiamondAtOwnStorage();
-
     std::shared_ptr<const Plugin> plugin_;
     Cutting cutting_;
     std::vector<double> block_;     // doubles keep the block 8-byte aligned
     std::vector<double> vertices_;  // x, y, z per vertex
-    mutable Diamond diamond_{};     // plug-ins take a non-const Diamond also for reading
 };
 
 }  // namespace cutting::host

@@ -91,7 +91,10 @@ OptimizeReport RunOptimize(const Stone& start, const OptimizeRequest& request, c
     settings.threads = report.threads;
     settings.evaluationsPerStart = request.evaluationsPerStart;
     settings.evaluation = report.searchSettings;
+    settings.evaluation.stop = request.stop;
+    settings.stop = request.stop;
     report.search = RunSearch(problem, settings, progress);
+    report.cancelled = report.search.stopped;
 
     const std::optional<Candidate>& chosen = report.search.best ? report.search.best : report.search.leastInfeasible;
     if (!chosen) {
@@ -103,6 +106,16 @@ OptimizeReport RunOptimize(const Stone& start, const OptimizeRequest& request, c
     report.after = rounded.values;
     report.resultEdits = rounded.edits;
     report.setLine = SetLine(request.fixedEdits, rounded.edits);
+
+    if (report.cancelled) {
+        // No time for the confirming traces: the search's own figures stand.
+        report.beforeEvaluation.figures.assign(FigureCatalogue().size(), std::numeric_limits<double>::quiet_NaN());
+        report.afterEvaluation = chosen->evaluation;
+        report.meritBefore = std::numeric_limits<double>::quiet_NaN();
+        report.meritAfter = chosen->merit;
+        report.violations = chosen->violations;
+        return report;
+    }
 
     if (report.startAccepted) {
         Stone stone(start);

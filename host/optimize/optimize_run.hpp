@@ -10,6 +10,7 @@
 #include "search_space.hpp"
 #include "stone_evaluation.hpp"
 
+#include <atomic>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -33,6 +34,9 @@ struct OptimizeRequest {
     bool force = false;           // search even from a start the plug-in rejects
     solid::IndexFormula index = solid::ConstantIndex(2.41726);
     double density = solid::kDiamondDensity;
+    // Set by another thread to cancel: the search stops after its current
+    // evaluations and the best set found so far is reported, unconfirmed.
+    const std::atomic<bool>* stop = nullptr;
 };
 
 enum class OptimizeOutcome {
@@ -64,6 +68,7 @@ struct OptimizeReport {
     int starts = 0;
     std::uint64_t seed = 0;
     unsigned threads = 1;
+    bool cancelled = false;  // stopped early: the evaluations are the search's, not confirmed
 };
 
 // Throws InputError for anything typed wrong (before any evaluation) and

@@ -30,6 +30,7 @@ std::string_view OutcomeName(OptimizeOutcome outcome) {
 nlohmann::json ReportJson(const OptimizeReport& report) {
     nlohmann::json json;
     json["outcome"] = OutcomeName(report.outcome);
+    json["cancelled"] = report.cancelled;
     json["merit"] = {
         {"name", report.merit.name},
         {"goal", report.merit.direction == Direction::Maximize ? "maximize" : "minimize"},

@@ -2,12 +2,15 @@
 
 #include "figure_catalogue.hpp"
 
+#include "core/errors.hpp"
+
 #include <nlopt.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <exception>
 #include <limits>
 #include <map>
 #include <mutex>
@@ -112,10 +115,20 @@ struct SharedState {
     std::optional<double> bestMerit;
     std::vector<std::atomic<int>> used;  // evaluations asked for, per start
     std::vector<std::atomic<bool>> finished;
+    std::atomic<bool> failed{false};
+    std::exception_ptr failure;  // the first, set once failed
 
     SharedState(const SearchProblem& p, const SearchSettings& s)
         : problem(p), settings(s), used(static_cast<std::size_t>(s.starts)),
           finished(static_cast<std::size_t>(s.starts)) {}
+
+    bool Halted() const { return failed || (settings.stop != nullptr && settings.stop->load()); }
+
+    void Fail(std::exception_ptr error) {
+        std::lock_guard lock(bestMutex);
+        if (!failed) failure = std::move(error);
+        failed = true;
+    }
 
     void Offer(const Candidate& c) {
         if (!c.feasible) return;
@@ -135,6 +148,7 @@ public:
         const unsigned n = static_cast<unsigned>(problem.varied.size());
         const bool cobyla = !problem.constraints.empty() || n < 2;
         nlopt_opt opt = nlopt_create(cobyla ? NLOPT_LN_COBYLA : NLOPT_LN_BOBYQA, n);
+        opt_ = opt;
         nlopt_set_lower_bounds1(opt, 0.0);
         nlopt_set_upper_bounds1(opt, 1.0);
         nlopt_set_min_objective(opt, &StartRun::Objective, this);
@@ -212,17 +226,35 @@ private:
         return penalty_.value_or(1e6);
     }
 
+    // Nothing is thrown through NLopt: a failed call or a stop ends the
+    // search with nlopt_force_stop, and RunSearch throws the failure.
     static double Objective(unsigned, const double* x, double*, void* data) {
         auto* run = static_cast<StartRun*>(data);
-        return run->Cost(run->At(x));
+        if (!run->shared_.Halted()) {
+            try {
+                return run->Cost(run->At(x));
+            } catch (...) {
+                run->shared_.Fail(std::current_exception());
+            }
+        }
+        nlopt_force_stop(run->opt_);
+        return run->penalty_.value_or(1e6);
     }
 
     static double ConstraintValue(unsigned, const double* x, double*, void* data) {
         auto* d = static_cast<ConstraintData*>(data);
-        const Candidate& c = d->run->At(x);
-        const Constraint& constraint = d->run->shared_.problem.constraints[d->index];
-        const double violation = c.violations[d->index];
-        return std::isfinite(violation) ? violation / ConstraintScale(constraint) : 1.0;
+        if (!d->run->shared_.Halted()) {
+            try {
+                const Candidate& c = d->run->At(x);
+                const Constraint& constraint = d->run->shared_.problem.constraints[d->index];
+                const double violation = c.violations[d->index];
+                return std::isfinite(violation) ? violation / ConstraintScale(constraint) : 1.0;
+            } catch (...) {
+                d->run->shared_.Fail(std::current_exception());
+            }
+        }
+        nlopt_force_stop(d->run->opt_);
+        return 1.0;
     }
 
     SharedState& shared_;
@@ -232,6 +264,7 @@ private:
     std::optional<Candidate> best_;
     std::optional<double> penalty_;
     std::vector<ConstraintData> constraintData_;
+    nlopt_opt opt_ = nullptr;
 };
 
 std::optional<std::vector<double>> DrawStart(const SearchProblem& problem, std::uint64_t seed) {
@@ -269,12 +302,18 @@ SearchResult RunSearch(const SearchProblem& problem, const SearchSettings& setti
     const auto work = [&] {
         for (int index = next++; index < starts; index = next++) {
             const auto slot = static_cast<std::size_t>(index);
-            const std::optional<std::vector<double>> from =
-                index == 0 ? std::optional(problem.startValues) : DrawStart(problem, StartSeed(settings.seed, index));
-            if (from) {
-                StartRun run(shared, index);
-                bests[slot] = run.Run(*from);
-                ran[slot] = true;
+            try {
+                const std::optional<std::vector<double>> from =
+                    shared.Halted() ? std::nullopt
+                    : index == 0    ? std::optional(problem.startValues)
+                                    : DrawStart(problem, StartSeed(settings.seed, index));
+                if (from) {
+                    StartRun run(shared, index);
+                    bests[slot] = run.Run(*from);
+                    ran[slot] = true;
+                }
+            } catch (...) {
+                shared.Fail(std::current_exception());
             }
             shared.finished[slot] = true;
             ++done;
@@ -307,7 +346,9 @@ SearchResult RunSearch(const SearchProblem& problem, const SearchSettings& setti
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
     }
     for (std::thread& thread : pool) thread.join();
+    if (shared.failed) std::rethrow_exception(shared.failure);
     if (progress) report();
+    result.stopped = settings.stop != nullptr && settings.stop->load();
 
     for (std::size_t i = 0; i < bests.size(); ++i) {
         if (ran[i]) ++result.startsRun;

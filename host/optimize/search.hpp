@@ -14,6 +14,7 @@
 #include "stone_evaluation.hpp"
 
 #include <cstddef>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -36,6 +37,9 @@ struct SearchSettings {
     unsigned threads = 1;
     int evaluationsPerStart = 0;  // 0: 40 per varied parameter, at least 60
     EvaluationSettings evaluation;
+    // Set by another thread to stop the search early: the starts end after
+    // their current evaluation, and the best so far is the result.
+    const std::atomic<bool>* stop = nullptr;
 };
 
 struct Candidate {
@@ -61,9 +65,11 @@ struct SearchResult {
     int startsRun = 0;
     double seconds = 0.0;
     std::string algorithm;  // "BOBYQA" or "COBYLA"
+    bool stopped = false;   // by SearchSettings::stop
 };
 
 // Runs the search; `progress` is called now and then from the calling thread.
+// A plug-in call that fails (PluginCallError) ends every start and is thrown.
 SearchResult RunSearch(const SearchProblem& problem, const SearchSettings& settings,
                        const SearchProgressFn& progress = {});
 

@@ -77,6 +77,7 @@ Evaluation EvaluateStone(Stone& stone, const EvaluationSettings& settings) {
             request.threads = settings.threads;
             request.fire = settings.fire;
             for (const optics::Tilt& tilt : settings.tilts) {
+                if (settings.stop != nullptr && settings.stop->load()) return evaluation;
                 request.tilt = tilt;
                 const optics::LightFigures figures = optics::TraceLight(solid, request).figures;
                 for (std::size_t i = 0; i < catalogue.size(); ++i) {
@@ -92,6 +93,8 @@ Evaluation EvaluateStone(Stone& stone, const EvaluationSettings& settings) {
                 if (counts[i] == tilts && tilts > 0) evaluation.figures[i] = sums[i] / tilts;
             }
         }
+    } catch (const PluginCallError&) {
+        throw;
     } catch (const std::exception&) {
         // A solid the workbench cannot build or trace counts as rejected.
         return evaluation;

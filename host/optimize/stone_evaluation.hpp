@@ -7,6 +7,7 @@
 #include "optics/optical_stone.hpp"
 #include "solid/materials.hpp"
 
+#include <atomic>
 #include <string_view>
 #include <vector>
 
@@ -21,6 +22,9 @@ struct EvaluationSettings {
     bool light = true;    // trace the dome at every tilt
     bool fire = false;    // and the spotlights
     unsigned threads = 1;  // for the rows of each trace
+    // Set by another thread to give up: the evaluation ends after the
+    // current tilt and counts as not accepted.
+    const std::atomic<bool>* stop = nullptr;
 };
 
 struct Evaluation {
@@ -37,7 +41,8 @@ std::vector<optics::Tilt> TiltSeries(double limitDeg, double stepDeg);
 // "30:10" (limit and step, degrees) or "0"; throws InputError.
 std::vector<optics::Tilt> ParseTiltSeries(std::string_view text);
 
-// Judges and measures `stone` as it stands.
+// Judges and measures `stone` as it stands. A solid that cannot be built or
+// traced counts as rejected; a plug-in call that fails (PluginCallError) is thrown.
 Evaluation EvaluateStone(Stone& stone, const EvaluationSettings& settings);
 
 }  // namespace cutting::host::optimize

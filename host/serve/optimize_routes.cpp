@@ -6,17 +6,27 @@
 //    "confirm_size": 256, "force": false}
 // answers 202 {"job": "ID"}. Bad input is refused at once (400), a start the
 // plug-in rejects 409 unless "force".
+// Refused with 400 before it starts: a job of more work than kMaxWork, in
+// traced pixels: starts × evaluations × tilts × optics_size².
 // GET /api/optimize/ID: {"state": "running", "evaluations", "best", "fraction"},
-// {"state": "done", "report": {...as optimize --json}, "edits": [...]} or
-// {"state": "failed", "error": "..."}; an unknown job 404.
+// {"state": "done", "report": {...as optimize --json}, "edits": [...]},
+// {"state": "cancelled", "report": {...the best found until then}, "edits": [...]}
+// or {"state": "failed", "error": "..."}; an unknown job 404. A running job
+// that nobody asks about for a minute is cancelled.
+// DELETE /api/optimize/ID: cancels the job and answers its state once it has
+// ended (within a second): "cancelled", or the state of a job that had ended.
 #include "optimize/goal.hpp"
+#include "optimize/stone_evaluation.hpp"
 #include "optimize/search_space.hpp"
 #include "serve/api_error.hpp"
 #include "serve/design_request.hpp"
 #include "serve/optimize_jobs.hpp"
 #include "serve/routes.hpp"
 
+#include <fmt/format.h>
+
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -29,6 +39,24 @@ namespace cutting::host::serve {
 namespace {
 
 constexpr int kAccepted = 202;
+
+// The most work one optimisation may ask for, in traced pixels: four starts
+// of 400 evaluations at 96 px over 13 tilts (0.19e9) fit five times over.
+constexpr double kMaxWork = 1e9;
+constexpr std::chrono::milliseconds kCancelWait{2000};
+
+void CheckWork(const optimize::OptimizeRequest& request) {
+    const double tilts = static_cast<double>(optimize::ParseTiltSeries(request.tilts).size());
+    const double size = request.searchSize;
+    const double work = request.starts * static_cast<double>(request.evaluationsPerStart) * tilts * size * size;
+    if (work > kMaxWork) {
+        throw ApiError(kBadRequest,
+                       fmt::format("the optimisation asks for {:.3g} traced pixels (starts × evaluations × tilts × "
+                                   "optics_size²), more than the server's {:.3g}; ask for fewer starts or "
+                                   "evaluations, or a smaller optics_size",
+                                   work, kMaxWork));
+    }
+}
 
 std::vector<std::string> OptionalStrings(const nlohmann::json& body, const char* name) {
     const auto it = body.find(name);
@@ -76,12 +104,14 @@ optimize::OptimizeRequest ReadOptimizeRequest(const nlohmann::json& body, const 
 
 }  // namespace
 
-std::shared_ptr<void> AddOptimizeRoutes(Router& router, const PluginShelf& shelf) {
-    auto jobs = std::make_shared<OptimizeJobs>();
+std::shared_ptr<void> AddOptimizeRoutes(Router& router, const PluginShelf& shelf,
+                                        std::chrono::milliseconds abandonAfter) {
+    auto jobs = std::make_shared<OptimizeJobs>(abandonAfter);
     router.Add("POST", "/api/optimize", [&shelf, jobs = jobs.get()](Exchange& exchange) {
         const nlohmann::json body = ParseJsonBody(exchange.request.body);
         const DesignRequest design = ReadDesignRequest(body);
         optimize::OptimizeRequest request = ReadOptimizeRequest(body, design);
+        CheckWork(request);
         Stone stone = OpenDesign(shelf, design);
         exchange.timing.Mark("edits");
         // What is typed wrong is refused now, before the search starts.
@@ -108,6 +138,13 @@ std::shared_ptr<void> AddOptimizeRoutes(Router& router, const PluginShelf& shelf
         if (!status) throw ApiError(kNotFound, "no optimisation '" + id + "' (finished ones are kept for a while only)");
         SetJson(exchange.response, status->dump());
         exchange.timing.Mark("json");
+    });
+    router.Add("DELETE", "/api/optimize/([^/]+)", [jobs = jobs.get()](Exchange& exchange) {
+        const std::string id = exchange.match[1].str();
+        const std::optional<nlohmann::json> status = jobs->Cancel(id, kCancelWait);
+        if (!status) throw ApiError(kNotFound, "no optimisation '" + id + "' (finished ones are kept for a while only)");
+        SetJson(exchange.response, status->dump());
+        exchange.timing.Mark("cancel");
     });
     return jobs;
 }

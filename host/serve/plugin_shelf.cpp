@@ -3,21 +3,32 @@
 #include "core/errors.hpp"
 #include "core/plugin_locator.hpp"
 #include "serve/api_error.hpp"
+#include "core/errors.hpp"
+#include "worker/worker_plugin.hpp"
 
 
 namespace cutting::host::serve {
 
 namespace {
 
-ShelvedPlugin Shelve(const std::filesystem::path& path) {
+ShelvedPlugin Shelve(const std::filesystem::path& path, const worker::WorkerSettings& workers) {
     ShelvedPlugin shelved;
     shelved.path = path;
     shelved.name = path.stem().string();
     try {
-        auto plugin = Plugin::Load(path.string());
-        for (CuttingId id : plugin->CuttingIds()) shelved.cuttings.push_back(plugin->Describe(id));
-        shelved.plugin = std::move(plugin);
+        if (!workers.program.empty()) {
+            worker::WorkerPlugin opened = worker::OpenInWorkers(shelved.name, path, workers);
+            shelved.cuttings = std::move(opened.cuttings);
+            shelved.plugin = std::move(opened.plugin);
+        } else {
+            auto plugin = Plugin::Load(path.string());
+            for (CuttingId id : plugin->CuttingIds()) shelved.cuttings.push_back(plugin->Describe(id));
+            shelved.plugin = std::move(plugin);
+        }
     } catch (const LoadError& error) {
+        shelved.cuttings.clear();
+        shelved.error = error.what();
+    } catch (const PluginCallError& error) {
         shelved.cuttings.clear();
         shelved.error = error.what();
     }
@@ -26,9 +37,9 @@ ShelvedPlugin Shelve(const std::filesystem::path& path) {
 
 }  // namespace
 
-PluginShelf::PluginShelf(const std::vector<std::filesystem::path>& folders) {
+PluginShelf::PluginShelf(const std::vector<std::filesystem::path>& folders, const worker::WorkerSettings& workers) {
     // DiscoverPlugins keeps the first file of each name.
-    for (const std::filesystem::path& path : DiscoverPlugins(folders)) plugins_.push_back(Shelve(path));
+    for (const std::filesystem::path& path : DiscoverPlugins(folders)) plugins_.push_back(Shelve(path, workers));
 }
 
 const ShelvedPlugin& PluginShelf::Find(std::string_view name) const {

@@ -1,9 +1,11 @@
-// The plug-ins a server offers, loaded once when it starts and named by
+// The plug-ins a server offers, described once when it starts and named by
 // their file name without suffix ("Lirento"). Clients choose among these
-// only: a request never makes the server load a file of its choosing.
+// only: a request never makes the server load a file of its choosing. With
+// a worker program, each plug-in is loaded in its worker processes only.
 #pragma once
 
 #include "core/plugin.hpp"
+#include "worker/plugin_workers.hpp"
 
 #include <filesystem>
 #include <memory>
@@ -24,7 +26,8 @@ struct ShelvedPlugin {
 class PluginShelf {
 public:
     // Every plug-in in `folders`, in order; the first file of each name counts.
-    explicit PluginShelf(const std::vector<std::filesystem::path>& folders);
+    // With an empty workers.program, the plug-ins are loaded in this process.
+    PluginShelf(const std::vector<std::filesystem::path>& folders, const worker::WorkerSettings& workers = {});
 
     const std::vector<ShelvedPlugin>& Plugins() const { return plugins_; }
 

@@ -2,6 +2,7 @@
 
 #include "core/errors.hpp"
 #include "serve/api_error.hpp"
+#include "core/errors.hpp"
 
 #include <nlohmann/json.hpp>
 #include <exception>
@@ -49,6 +50,9 @@ void Router::Dispatch(const httplib::Request& request, httplib::Response& respon
         } else {
             SetError(response, kNotFound, "nothing at " + request.path);
         }
+    } catch (const PluginCallError& error) {
+        const bool hung = error.GetKind() == PluginCallError::Kind::TimedOut;
+        SetError(response, hung ? kGatewayTimeout : kBadGateway, error.what());
     } catch (const ApiError& error) {
         SetError(response, error.Status(), error.what());
     } catch (const InputError& error) {

@@ -6,13 +6,15 @@
 //   POST /api/export                           a design's file, as a download
 //   POST /api/sweep                            the map of a sweep over two parameters
 //   POST /api/light                            a design's light figures and face-up views
-//   POST /api/optimize, GET /api/optimize/ID   an optimisation in the background (where it is built)
+//   POST /api/optimize, GET /api/optimize/ID   an optimisation in the background (where it is built);
+//   DELETE /api/optimize/ID                    cancels it
 //   GET  /, /app.js, ...                       the page, from the files built into the program
 #pragma once
 
 #include "serve/plugin_shelf.hpp"
 #include "serve/router.hpp"
 
+#include <chrono>
 #include <memory>
 
 namespace cutting::host::serve {
@@ -26,8 +28,10 @@ void AddPageRoutes(Router& router);
 
 #ifdef CUTTING_SERVE_OPTIMIZE
 // Returns the store of running and finished jobs, which the routes use: keep
-// it while the router serves; dropping it waits for running jobs.
-std::shared_ptr<void> AddOptimizeRoutes(Router& router, const PluginShelf& shelf);
+// it while the router serves; dropping it cancels running jobs. A running job
+// nobody asks about for `abandonAfter` is cancelled.
+std::shared_ptr<void> AddOptimizeRoutes(Router& router, const PluginShelf& shelf,
+                                        std::chrono::milliseconds abandonAfter);
 #endif
 
 }  // namespace cutting::host::serve

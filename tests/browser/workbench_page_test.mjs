@@ -508,3 +508,63 @@ test('Optimise searches from the current stone, shows its progress, applies the 
     document.querySelector(`input[type=number][data-key="${key}"]`)?.value === value), before);
   assert.equal(await verdict(), 'accepted');
 });
+
+// The progress bar follows the server's answers: every fraction the server
+// sends while the job runs is the bar's value, and the bar moves. Cancel
+// cancels the job on the server. The search is made longer than the page's
+// own budget so that it is still running when Cancel is pressed.
+test('the optimisation progress follows the server and Cancel cancels the job', async () => {
+  await open('?plugin=Lirento&cutting=1');
+  await page.waitForFunction(() => !document.getElementById('optimise').disabled);
+  const served = [];
+  let jobPath = null;
+  await page.route('**/api/optimize', async (route) => {
+    const body = JSON.parse(route.request().postData());
+    await route.continue({ postData: JSON.stringify({ ...body, starts: 1, evaluations: 400 }) });
+  });
+  await page.route('**/api/optimize/*', async (route) => {
+    if (route.request().method() !== 'GET') return route.continue();
+    jobPath = new URL(route.request().url()).pathname;
+    const response = await route.fetch();
+    const state = await response.json();
+    served.push(state);
+    return route.fulfill({ response, json: state });
+  });
+  try {
+    await page.locator('#optimise').click();
+    const bar = page.locator('#optimise-progress');
+    const shown = [];
+    const deadline = Date.now() + 60_000;
+    while (Date.now() < deadline && new Set(shown).size < 3) {
+      const last = served[served.length - 1];
+      if (last?.state === 'running' && last.fraction > 0) {
+        // The bar shows the fraction the server answered last, until the next answer.
+        await page.waitForFunction((fraction) => {
+          const progress = document.getElementById('optimise-progress');
+          return progress && !progress.hidden && progress.offsetWidth > 0 && progress.value === fraction;
+        }, last.fraction, { timeout: 5000 }).catch(async () => {
+          const value = await bar.evaluate((b) => b.value).catch(() => 'no progress bar');
+          if (served[served.length - 1] === last) {
+            assert.fail(`the bar shows ${value}, the server answered ${last.fraction}`);
+          }
+        });
+        if (served[served.length - 1] === last) shown.push(last.fraction);
+      }
+      assert.notEqual(last?.state, 'done', 'the search ended before it could be watched');
+      await page.waitForTimeout(150);
+    }
+    assert.ok(new Set(shown).size >= 3, `the bar moved with the server's answers: ${shown.join(', ')}`);
+    assert.ok(shown.every((fraction, i) => i === 0 || fraction >= shown[i - 1]), `never backwards: ${shown.join(', ')}`);
+    assert.match(await page.locator('#optimise-status').textContent(), /^Optimising: evaluations \d+/);
+
+    await page.locator('#optimise-cancel').click();
+    await page.waitForFunction(() => document.getElementById('optimise-status').textContent === 'Optimisation cancelled.');
+    assert.ok(await bar.isHidden(), 'the bar goes when the job is cancelled');
+    assert.ok(!(await page.locator('#optimise').isDisabled()), 'the button is ready again');
+    const state = await (await fetch(new URL(jobPath, baseUrl))).json();
+    assert.equal(state.state, 'cancelled', JSON.stringify(state).slice(0, 200));
+  } finally {
+    await page.unroute('**/api/optimize');
+    await page.unroute('**/api/optimize/*');
+  }
+});

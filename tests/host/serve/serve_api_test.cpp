@@ -38,6 +38,7 @@ protected:
     static void SetUpTestSuite() {
         serve::ServerSettings settings;
         settings.pluginFolders = {PLUGIN_DIR};
+        settings.workers.program = CUTTING_HOST_PROGRAM;  // as cutting-host serve calls its plug-ins
         server_ = std::make_unique<serve::WorkbenchServer>(settings);
         port_ = server_->Bind("127.0.0.1", 0);
         thread_ = std::thread([] { server_->Run(); });

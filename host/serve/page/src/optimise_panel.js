@@ -1,9 +1,9 @@
 // The Optimise button: runs the optimiser (POST /api/optimize) on the current
 // design with the default merit and parameters and a small budget, shows its
 // progress by polling the job, and hands the result's edits to `apply` when
-// it is done. Cancel stops watching: the server finishes the job on its own
-// and its result is dropped. The result is applied only to the design it
-// was started from: a design changed meanwhile keeps its changes.
+// it is done. Cancel cancels the job on the server (DELETE /api/optimize/ID)
+// and drops its result. The result is applied only to the design it was
+// started from: a design changed meanwhile keeps its changes.
 import { designBody, getJson, postJson } from './api.js';
 
 const POLL_MS = 400;
@@ -26,7 +26,7 @@ export class OptimisePanel {
     this.accepted = false;
     this.run = null;  // {design} of the search being watched
     this.button.addEventListener('click', () => this.start());
-    this.cancelButton.addEventListener('click', () => this.cancel('Optimisation cancelled.'));
+    this.cancelButton.addEventListener('click', () => this.cancelJob());
     this.update();
   }
 
@@ -55,6 +55,27 @@ export class OptimisePanel {
     if (hadFocus && !this.button.disabled) this.button.focus();
   }
 
+  // Cancels the job on the server and tells how it ended.
+  async cancelJob() {
+    const run = this.run;
+    if (!run) return;
+    this.cancel('Cancelling the optimisation…');
+    if (!run.job) return;  // not started yet: start() cancels it as soon as it has its id
+    await this.deleteJob(run.job);
+  }
+
+  async deleteJob(job) {
+    try {
+      const response = await fetch(`/api/optimize/${encodeURIComponent(job)}`, { method: 'DELETE' });
+      const state = await response.json();
+      if (this.run) return;  // another search started meanwhile
+      this.status.textContent = state.state === 'cancelled' ? 'Optimisation cancelled.'
+        : `The optimisation had ended (${state.state || state.error}).`;
+    } catch (error) {
+      if (!this.run) this.status.textContent = `The optimisation could not be cancelled: ${error.message}`;
+    }
+  }
+
   async start() {
     const design = this.currentDesign();
     if (!design || this.run) return;
@@ -66,6 +87,11 @@ export class OptimisePanel {
     this.cancelButton.focus();
     try {
       const { job } = await (await postJson('/api/optimize', { ...designBody(design), ...BUDGET })).json();
+      run.job = job;
+      if (this.run !== run) {  // cancelled while it was being started
+        await this.deleteJob(job);
+        return;
+      }
       for (;;) {
         if (this.run !== run) return;
         const state = await getJson(`/api/optimize/${encodeURIComponent(job)}`);

@@ -1,15 +1,22 @@
-// serve [--port 8080] [--plugins DIR]... [--open] [--listen ADDRESS]: the
-// workbench in a browser. Serves the page and its JSON API on 127.0.0.1
-// until stopped (Ctrl+C).
+// serve [--port 8080] [--plugins DIR]... [--open] [--listen ADDRESS]
+// [--allow-host NAME]... [--plugin-timeout SECONDS]: the workbench in a
+// browser. Serves the page and its JSON API on 127.0.0.1 until stopped
+// (Ctrl+C), calling the plug-ins in worker processes of this program.
 #include "cli/commands.hpp"
+#include "core/dynamic_library.hpp"
 #include "core/errors.hpp"
 #include "core/plugin_locator.hpp"
 #include "serve/workbench_server.hpp"
 
 #include <fmt/format.h>
 
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <thread>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -31,6 +38,41 @@ struct ServeOptions {
     std::vector<std::string> pluginFolders;
     bool open = false;
     std::string listen = kLoopback;
+    std::vector<std::string> allowedHosts;
+    double pluginTimeoutSeconds = 10.0;
+};
+
+std::atomic<bool> stopAsked{false};
+
+extern "C" void AskToStop(int) { stopAsked = true; }
+
+// Ctrl+C (and a polite kill) stops the server: running optimisations are
+// cancelled, not waited for.
+class StopOnSignal {
+public:
+    explicit StopOnSignal(serve::WorkbenchServer& server)
+        : watcher_([this, &server] {
+              while (!done_) {
+                  if (stopAsked) {
+                      server.Stop();
+                      return;
+                  }
+                  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+              }
+          }) {
+        std::signal(SIGINT, AskToStop);
+        std::signal(SIGTERM, AskToStop);
+    }
+    ~StopOnSignal() {
+        done_ = true;
+        watcher_.join();
+    }
+    StopOnSignal(const StopOnSignal&) = delete;
+    StopOnSignal& operator=(const StopOnSignal&) = delete;
+
+private:
+    std::atomic<bool> done_{false};
+    std::thread watcher_;
 };
 
 // Starts the desktop's browser on `url` without waiting for it.
@@ -50,6 +92,12 @@ void Serve(const ServeOptions& options) {
         settings.pluginFolders.emplace_back(folder);
     }
     for (const std::filesystem::path& folder : PluginFolders()) settings.pluginFolders.push_back(folder);
+    settings.workers.program = ExecutablePath();
+    if (settings.workers.program.empty()) throw LoadError("cannot tell which program runs, to start plug-in workers");
+    settings.workers.timeout =
+        std::chrono::milliseconds(static_cast<long long>(std::llround(options.pluginTimeoutSeconds * 1000.0)));
+    settings.workers.maxWorkers = std::max(4u, std::thread::hardware_concurrency());
+    settings.allowedHosts = options.allowedHosts;
 
     serve::WorkbenchServer server(settings);
     int port = 0;
@@ -61,7 +109,7 @@ void Serve(const ServeOptions& options) {
     if (options.listen != kLoopback) {
         fmt::print(stderr,
                    "cutting-host: warning: listening on {}, not only on this machine: anyone who can reach it "
-                   "can use the workbench and its plug-ins\n",
+                   "can use the workbench and its plug-ins (by the names given with --allow-host)\n",
                    options.listen);
     }
     std::string host = options.listen == "0.0.0.0" ? kLoopback : options.listen;
@@ -71,7 +119,13 @@ void Serve(const ServeOptions& options) {
                server.Shelf().Plugins().size(), url);
     std::fflush(stdout);
     if (options.open) OpenInBrowser(url);
-    if (!server.Run()) throw InputError("serving on " + url + " failed");
+    bool served = false;
+    {
+        StopOnSignal stopOnSignal(server);
+        served = server.Run();
+    }
+    if (!served && !stopAsked) throw InputError("serving on " + url + " failed");
+    fmt::print("cutting-host serve: stopped\n");
 }
 
 }  // namespace
@@ -88,6 +142,12 @@ void AddServeCommand(CLI::App& app) {
     command->add_flag("--open", options->open, "open the page in the desktop's browser");
     command->add_option("--listen", options->listen,
                         "address to listen on instead of 127.0.0.1 (opens the workbench to others)");
+    command->add_option("--allow-host", options->allowedHosts,
+                        "a further name the server answers to (requests naming others are refused)")
+        ->expected(1, -1);
+    command->add_option("--plugin-timeout", options->pluginTimeoutSeconds,
+                        "seconds a plug-in call may take before its worker is stopped (default 10)")
+        ->check(CLI::Range(0.05, 3600.0));
     command->callback([options] { Serve(*options); });
 }
 
