@@ -4,6 +4,7 @@
 #include "cli/commands.hpp"
 #include "core/errors.hpp"
 #include "core/plugin_locator.hpp"
+#include "serve/open_in_browser.hpp"
 #include "serve/workbench_server.hpp"
 
 #include <fmt/format.h>
@@ -14,11 +15,6 @@
 #include <stdexcept>
 #include <string>
 #include <vector>
-
-#include <spawn.h>
-#include <sys/wait.h>
-
-extern char** environ;
 
 namespace cutting::host::cli {
 
@@ -32,16 +28,6 @@ struct ServeOptions {
     bool open = false;
     std::string listen = kLoopback;
 };
-
-// Starts the desktop's browser on `url` without waiting for it.
-void OpenInBrowser(const std::string& url) {
-    const char* program = "xdg-open";
-    std::vector<char*> argv{const_cast<char*>(program), const_cast<char*>(url.c_str()), nullptr};
-    pid_t child = 0;
-    if (posix_spawnp(&child, program, nullptr, nullptr, argv.data(), environ) != 0) {
-        fmt::print(stderr, "cutting-host: cannot start a browser (xdg-open); open {} yourself\n", url);
-    }
-}
 
 void Serve(const ServeOptions& options) {
     serve::ServerSettings settings;
@@ -70,7 +56,9 @@ void Serve(const ServeOptions& options) {
     fmt::print("cutting-host serve: {} plug-in(s); open {} in a browser (Ctrl+C stops)\n",
                server.Shelf().Plugins().size(), url);
     std::fflush(stdout);
-    if (options.open) OpenInBrowser(url);
+    if (options.open && !serve::OpenInBrowser(url)) {
+        fmt::print(stderr, "cutting-host: cannot start a browser; open {} yourself\n", url);
+    }
     if (!server.Run()) throw InputError("serving on " + url + " failed");
 }
 

@@ -5,7 +5,9 @@
 
 #include <stdexcept>
 
+#if !defined(_WIN32)
 #include <sys/socket.h>
+#endif
 
 namespace cutting::host::serve {
 
@@ -27,10 +29,16 @@ WorkbenchServer::WorkbenchServer(const ServerSettings& settings) : shelf_(settin
     // client's delayed acknowledgement (tens of milliseconds per edit).
     http_.set_tcp_nodelay(true);
     // A port in use is refused. (The library's default, SO_REUSEPORT, would
-    // let a second server listen on the same port and share its requests.)
-    http_.set_socket_options([](int socket) {
+    // let a second server listen on the same port and share its requests;
+    // on Windows, SO_REUSEADDR would even let it take the port over.)
+    http_.set_socket_options([](socket_t socket) {
+#if defined(_WIN32)
+        BOOL yes = TRUE;
+        setsockopt(socket, SOL_SOCKET, SO_EXCLUSIVEADDRUSE, reinterpret_cast<const char*>(&yes), sizeof yes);
+#else
         int yes = 1;
         setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+#endif
     });
     const auto dispatch = [this](const httplib::Request& request, httplib::Response& response) {
         router_.Dispatch(request, response);
