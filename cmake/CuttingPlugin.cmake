@@ -46,5 +46,5 @@ function(add_cutting_plugin name)
     target_link_options(${name} PRIVATE -Wl,--exclude-libs,ALL
       "-Wl,--version-script=${PROJECT_SOURCE_DIR}/cmake/plugin_exports.map")
   endif()
-  install(TARGETS ${name} LIBRARY DESTINATION lib/cutting-plugins RUNTIME DESTINATION lib/cutting-plugins)
+  install(TARGETS ${name} LIBRARY DESTINATION ${CUTTING_INSTALL_PLUGIN_DIR} RUNTIME DESTINATION ${CUTTING_INSTALL_PLUGIN_DIR})
 endfunction()

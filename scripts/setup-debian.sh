@@ -41,6 +41,72 @@ install_page_packages() {
   done
 }
 
+# Debian source packages that the windows-x86 preset cross-builds for 32-bit
+# Windows, where Debian has no mingw build: NLopt, and cpp-httplib (its
+# installed header holds declarations only; the source package has the whole
+# header). Fetched with `apt-get source` from the archives the machine already
+# uses, into third_party/sources/, the Debian patches applied.
+sources_dir="$here/../third_party/sources"
+source_packages=(nlopt cpp-httplib)
+have_source() {
+  compgen -G "$sources_dir/$1-[0-9]*/debian/control" >/dev/null
+}
+
+# Adds a deb-src entry beside every deb entry of the machine's archives
+# (deb822 .sources files, as a fresh Debian 12 has, or one-line .list files).
+add_source_entries() {
+  local file
+  for file in /etc/apt/sources.list.d/*.sources; do
+    [[ -f "$file" && "$file" != */cutting-deb-src.sources ]] || continue
+    sed -n '/^Types:.*\bdeb\b/,/^$/p' "$file" | sed 's/^Types:.*/Types: deb-src/'
+    echo
+  done >/tmp/cutting-deb-src.sources.$$
+  for file in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
+    [[ -f "$file" ]] || continue
+    sed -n 's/^deb \(.*\)/deb-src \1/p' "$file"
+  done >/tmp/cutting-deb-src.list.$$
+  if [[ -s /tmp/cutting-deb-src.sources.$$ ]]; then
+    "${as_root[@]}" cp /tmp/cutting-deb-src.sources.$$ /etc/apt/sources.list.d/cutting-deb-src.sources
+    "${as_root[@]}" chmod 644 /etc/apt/sources.list.d/cutting-deb-src.sources
+  fi
+  if [[ -s /tmp/cutting-deb-src.list.$$ ]]; then
+    "${as_root[@]}" cp /tmp/cutting-deb-src.list.$$ /etc/apt/sources.list.d/cutting-deb-src.list
+    "${as_root[@]}" chmod 644 /etc/apt/sources.list.d/cutting-deb-src.list
+  fi
+  rm -f /tmp/cutting-deb-src.sources.$$ /tmp/cutting-deb-src.list.$$
+}
+
+fetch_debian_sources() {
+  local package missing_sources=()
+  for package in "${source_packages[@]}"; do
+    have_source "$package" || missing_sources+=("$package")
+  done
+  [[ ${#missing_sources[@]} -eq 0 ]] && return 0
+  if ! apt-cache showsrc "${missing_sources[0]}" 2>/dev/null | grep -q '^Package:'; then
+    if [[ $(id -u) -ne 0 && ${#as_root[@]} -eq 0 ]]; then
+      echo "setup: Debian source packages need a deb-src entry; run this script as root" >&2
+      exit 1
+    fi
+    echo "setup: adding deb-src entries for the machine's Debian archives"
+    add_source_entries
+    "${as_root[@]}" apt-get update -q
+  fi
+  mkdir -p "$sources_dir"
+  for package in "${missing_sources[@]}"; do
+    echo "setup: fetching Debian's source package $package into third_party/sources"
+    (cd "$sources_dir" && apt-get source -qq "$package" 2>&1 | grep -v '^W: Download is performed unsandboxed' >&2 || true)
+    if ! have_source "$package"; then
+      echo "setup: could not fetch the source package $package" >&2
+      exit 1
+    fi
+  done
+}
+
+as_root=()
+if [[ $(id -u) -ne 0 ]] && command -v sudo >/dev/null 2>&1; then
+  as_root=(sudo)
+fi
+
 need_i386=false
 if ! dpkg --print-foreign-architectures | grep -qx i386; then
   need_i386=true
@@ -50,6 +116,7 @@ if [[ ${#missing[@]} -eq 0 && $need_i386 == false ]]; then
   echo "setup: all Debian packages present"
   install_gltf_validator
   install_page_packages
+  fetch_debian_sources
   exit 0
 fi
 
@@ -76,4 +143,5 @@ if [[ ${#missing[@]} -gt 0 ]]; then
 fi
 install_gltf_validator
 install_page_packages
+fetch_debian_sources
 echo "setup: done"

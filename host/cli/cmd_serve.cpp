@@ -6,6 +6,7 @@
 #include "core/dynamic_library.hpp"
 #include "core/errors.hpp"
 #include "core/plugin_locator.hpp"
+#include "serve/open_in_browser.hpp"
 #include "serve/workbench_server.hpp"
 
 #include <fmt/format.h>
@@ -21,11 +22,6 @@
 #include <stdexcept>
 #include <string>
 #include <vector>
-
-#include <spawn.h>
-#include <sys/wait.h>
-
-extern char** environ;
 
 namespace cutting::host::cli {
 
@@ -75,16 +71,6 @@ private:
     std::thread watcher_;
 };
 
-// Starts the desktop's browser on `url` without waiting for it.
-void OpenInBrowser(const std::string& url) {
-    const char* program = "xdg-open";
-    std::vector<char*> argv{const_cast<char*>(program), const_cast<char*>(url.c_str()), nullptr};
-    pid_t child = 0;
-    if (posix_spawnp(&child, program, nullptr, nullptr, argv.data(), environ) != 0) {
-        fmt::print(stderr, "cutting-host: cannot start a browser (xdg-open); open {} yourself\n", url);
-    }
-}
-
 void Serve(const ServeOptions& options) {
     serve::ServerSettings settings;
     for (const std::string& folder : options.pluginFolders) {
@@ -118,7 +104,9 @@ void Serve(const ServeOptions& options) {
     fmt::print("cutting-host serve: {} plug-in(s); open {} in a browser (Ctrl+C stops)\n",
                server.Shelf().Plugins().size(), url);
     std::fflush(stdout);
-    if (options.open) OpenInBrowser(url);
+    if (options.open && !serve::OpenInBrowser(url)) {
+        fmt::print(stderr, "cutting-host: cannot start a browser; open {} yourself\n", url);
+    }
     bool served = false;
     {
         StopOnSignal stopOnSignal(server);

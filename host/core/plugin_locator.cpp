@@ -53,6 +53,10 @@ std::vector<fs::path> PluginFolders() {
     if (const char* list = std::getenv("CUTTING_PLUGIN_PATH")) candidates = SplitPathList(list);
     const fs::path exeDir = ExecutableDirectory();
     if (!exeDir.empty()) {
+#if defined(_WIN32)
+        // An installed Windows workbench keeps its plug-ins beside the program.
+        candidates.push_back(exeDir);
+#endif
         candidates.push_back(exeDir.parent_path() / "plugins");
         candidates.push_back(exeDir.parent_path() / "lib" / "cutting-plugins");
     }

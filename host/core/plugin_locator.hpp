@@ -1,6 +1,8 @@
 // Where plug-ins are looked for when the user names one without a folder:
-// the folders of CUTTING_PLUGIN_PATH first, then the build's plug-in folder
-// (<exe dir>/../plugins) and an install prefix's (<exe dir>/../lib/cutting-plugins).
+// the folders of CUTTING_PLUGIN_PATH first, then on Windows the program's own
+// folder (where the Windows package puts them), then the build's plug-in
+// folder (<exe dir>/../plugins) and an install prefix's
+// (<exe dir>/../lib/cutting-plugins).
 #pragma once
 
 #include <filesystem>

@@ -112,9 +112,11 @@ TEST(OptimizeCommand, JsonAndPictureCarryBeforeAndAfter) {
     EXPECT_DOUBLE_EQ(nlohmann::json::parse(measured.out)["measures"]["carats"].get<double>(),
                      json["figures"]["weight"]["after"].get<double>());
 
-    std::ifstream in(svg);
     std::ostringstream text;
-    text << in.rdbuf();
+    {
+        std::ifstream in(svg);  // closed before the file is removed: Windows keeps an open file
+        text << in.rdbuf();
+    }
     const std::string picture = text.str();
     EXPECT_NE(picture.find("<svg"), std::string::npos);
     std::size_t images = 0;

@@ -2,6 +2,7 @@
 // process on an ephemeral port of 127.0.0.1 offering the built plug-ins.
 #include "serve/workbench_server.hpp"
 
+#include "core/dynamic_library.hpp"
 #include "core/plugin.hpp"
 #include "core/stone.hpp"
 #include "face_up_levels.hpp"
@@ -138,7 +139,7 @@ TEST_F(ServeApi, EditsAreAppliedInOrderThroughSetParameter) {
     };
     for (const auto& edits : orders) {
         const json answered = Stone("Lirento", edits);
-        auto plugin = Plugin::Load(std::string(PLUGIN_DIR) + "/Lirento.so");
+        auto plugin = Plugin::Load(std::string(PLUGIN_DIR) + "/Lirento" + SharedLibrarySuffix());
         cutting::host::Stone byHand(plugin, plugin->Describe(1));
         ASSERT_TRUE(byHand.Init());
         for (const std::string& edit : edits) {

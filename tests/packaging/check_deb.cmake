@@ -1,0 +1,42 @@
+# The .deb: cutting-host in /usr/bin, the plug-ins in /usr/lib/cutting-plugins,
+# its dependencies from the Debian packages it links against, and the
+# program, unpacked with dpkg -x into a scratch root, listing the plug-ins it
+# finds there.
+include("${CMAKE_CURRENT_LIST_DIR}/package_check_support.cmake")
+
+make_package(DEB deb deb)
+
+execute_process(COMMAND dpkg-deb -f "${deb}" Package Architecture Depends
+  RESULT_VARIABLE rc OUTPUT_VARIABLE fields ERROR_VARIABLE err)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "dpkg-deb -f failed: ${err}")
+endif()
+foreach(expected "Package: cutting-host" "Architecture: amd64" "libnlopt0" "libcpp-httplib0.11" "libc6" "libstdc\\+\\+6")
+  if(NOT fields MATCHES "${expected}")
+    message(FATAL_ERROR "the package's fields lack '${expected}':\n${fields}")
+  endif()
+endforeach()
+
+set(root "${WORK_DIR}/root")
+execute_process(COMMAND dpkg -x "${deb}" "${root}" RESULT_VARIABLE rc ERROR_VARIABLE err)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "dpkg -x failed: ${err}")
+endif()
+file(GLOB licences RELATIVE "${root}" "${root}/usr/share/doc/cutting-host/licences/*")
+expect_files("${root}"
+  usr/bin/cutting-host
+  usr/lib/cutting-plugins/Lirento.so
+  usr/lib/cutting-plugins/Tavolet.so
+  ${licences})
+foreach(licence CLI11 fmt nlohmann-json stb three.js tinygltf)
+  if(NOT EXISTS "${root}/usr/share/doc/cutting-host/licences/${licence}.txt")
+    message(FATAL_ERROR "the licence of ${licence} is missing from the package")
+  endif()
+endforeach()
+
+execute_process(COMMAND "${CMAKE_COMMAND}" -E env --unset=CUTTING_PLUGIN_PATH "${root}/usr/bin/cutting-host" list --json
+  RESULT_VARIABLE rc OUTPUT_VARIABLE json ERROR_VARIABLE err)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "cutting-host list from the unpacked package failed (${rc}): ${err}")
+endif()
+expect_listed_plugins("${json}" "${root}/usr/lib/cutting-plugins" .so)
