@@ -49,8 +49,8 @@ std::string Percent(const std::optional<double>& value) { return value ? fmt::fo
 std::vector<std::string> FigureLines(const optics::LightFigures& f) {
     return {fmt::format("ISO {}  COS {}  SC2 {}   table ISO {}  COS {}  SC2 {}", Percent(f.iso), Percent(f.cos),
                         Percent(f.sc2), Percent(f.tableIso), Percent(f.tableCos), Percent(f.tableSc2)),
-            fmt::format("leakage {}  head {}  bow-tie {:.1f} pt  fire {}", Percent(f.leakage), Percent(f.head),
-                        f.bowTie, Percent(f.fire))};
+            fmt::format("leakage {}  head {}  dropped {}  bow-tie {:.1f} pt  fire {}", Percent(f.leakage),
+                        Percent(f.head), Percent(f.dropped), f.bowTie, Percent(f.fire))};
 }
 
 std::string Legend(render::View view, optics::SkyModel sky) {

@@ -36,9 +36,9 @@ std::string Value(double value, std::string_view unit) {
 std::string Key(const ParameterInfo& p) { return p.shortName.empty() ? std::to_string(p.id) : p.shortName; }
 
 // The figures listed under each picture.
-constexpr std::string_view kShownFigures[] = {"iso",     "cos",   "sc2",   "leakage", "head",
-                                              "bow-tie", "fire",  "weight", "depth",  "table",
-                                              "crown-angle", "pavilion-angle", "length-to-width"};
+constexpr std::string_view kShownFigures[] = {"iso",     "cos",     "sc2",    "leakage", "head",
+                                              "dropped", "bow-tie", "fire",   "weight",  "depth",
+                                              "table",   "crown-angle", "pavilion-angle", "length-to-width"};
 
 std::vector<std::pair<std::string, std::string>> Lines(const OptimizeReport& report, bool after) {
     std::vector<std::pair<std::string, std::string>> lines;
