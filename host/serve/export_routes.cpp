@@ -11,6 +11,7 @@
 #include "evaluate/stone_solid.hpp"
 #include "export/export_error.hpp"
 #include "export/export_file.hpp"
+#include "report/plugin_stone_design.hpp"
 #include "report/drawing_notes.hpp"
 #include "report/stone_titles.hpp"
 #include "solid/materials.hpp"
@@ -75,6 +76,7 @@ struct ExportSource {
     MaterialChoice material;
     double indexAtD = 0.0;
     int gear = kDesignGear;
+    std::optional<Stone> stone;          // a plug-in's, whose design carries the --set line that rebuilds it
 };
 
 ExportSource PluginSource(const PluginShelf& shelf, const DesignRequest& design, bool force) {
@@ -84,8 +86,11 @@ ExportSource PluginSource(const PluginShelf& shelf, const DesignRequest& design,
                                   "(set \"force\": true to export it anyway)");
     }
     const MaterialChoice material = DesignMaterial(design);
-    return {stone.GetCutting().name, FileStem(design.plugin + "-" + stone.GetCutting().name),
-            report::StoneTitleLines(stone), {}, BuildStoneSolid(stone), material, IndexAtD(material), kDesignGear};
+    ExportSource source{stone.GetCutting().name, FileStem(design.plugin + "-" + stone.GetCutting().name),
+                        report::StoneTitleLines(stone), {}, BuildStoneSolid(stone), material, IndexAtD(material),
+                        kDesignGear, std::nullopt};
+    source.stone.emplace(std::move(stone));
+    return source;
 }
 
 ExportSource DesignFileSource(DesignFile file) {
@@ -93,7 +98,7 @@ ExportSource DesignFileSource(DesignFile file) {
     const double index = DesignFileIndexAtD(file);
     const int gear = DesignFileGear(file);
     return {opened.title, TitleStem(opened.title), opened.design.titles, opened.design.footnotes,
-            std::move(opened.built.solid), file.material, index, gear};
+            std::move(opened.built.solid), file.material, index, gear, std::nullopt};
 }
 
 // The stone as a GemCad design or a faceting diagram, as `export -o x.asc`
@@ -101,6 +106,10 @@ ExportSource DesignFileSource(DesignFile file) {
 std::string RenderFacetingFile(ExportKind kind, const ExportSource& source) {
     const designs::FacetAnalysis analysis = designs::AnalyseFacets(source.solid, source.gear);
     if (kind == ExportKind::Design) {
+        if (source.stone) {
+            return designs::WriteGemCad(
+                report::PluginStoneDesign(*source.stone, source.solid, analysis, source.indexAtD));
+        }
         designs::Design design = designs::DesignFromAnalysis(analysis, source.solid, source.indexAtD, source.titles);
         if (!source.footnotes.empty()) design.footnotes = source.footnotes;
         return designs::WriteGemCad(design);

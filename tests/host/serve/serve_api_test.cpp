@@ -328,6 +328,20 @@ TEST_F(ServeApi, ExportsEveryFormatAsADownload) {
     }
 }
 
+// The page's design download is the command line's export: at most four
+// title and four footnote lines, the footnotes carrying the --set line that
+// rebuilds the stone.
+TEST_F(ServeApi, ExportsAPluginStoneAsADesignThatRebuildsIt) {
+    auto result = Client().Post(
+        "/api/export", json{{"plugin", "Lirento"}, {"edits", {"ratio=1.5"}}, {"format", "asc"}}.dump(),
+        "application/json");
+    ASSERT_TRUE(result);
+    ASSERT_EQ(result->status, 200) << result->body;
+    EXPECT_LE(CountLinesStartingWith(result->body, "H "), 4u);
+    EXPECT_LE(CountLinesStartingWith(result->body, "F "), 4u);
+    EXPECT_NE(result->body.find("--set ratio=1.5"), std::string::npos) << result->body.substr(0, 600);
+}
+
 TEST_F(ServeApi, MapsASweep) {
     const json request{{"plugin", "Lirento"}, {"x", "table=50%:70%:5"}, {"y", "crown-angle=25deg:45deg:4"},
                        {"shade", "carats"}, {"format", "csv"}};
