@@ -48,7 +48,7 @@ Entry FindEntry(const OpticalStone& stone, double x, double y) {
 
 // A few steps of a walk over the surface are cheaper than a scan of every
 // plane; a walk that has not arrived by then gives up.
-constexpr int kWalkSteps = 6;
+constexpr int kWalkSteps = 12;
 
 // Walks from the hinted facet towards the one the ray p + t·d (t > 0)
 // leaves through: where the ray meets a facet's plane outside the facet, the
@@ -79,11 +79,33 @@ EdgeStep StepAcross(const OpticalStone& stone, const Facet& f, Vec3 q) {
     return step;
 }
 
+// The facet across f's edges that faces d the most, if it faces d more
+// than f does (−1 otherwise).
+std::int32_t TowardsDirection(const OpticalStone& stone, const Facet& f, Vec3 d, double facing) {
+    const EdgePlane* edges = stone.edges.data() + f.firstEdge;
+    std::int32_t best = -1;
+    for (std::uint32_t e = 0; e < f.edgeCount; ++e) {
+        const std::int32_t across = edges[e].across;
+        if (across < 0) continue;
+        const double c = Dot(stone.facets[static_cast<std::size_t>(across)].normal, d);
+        if (c > facing) {
+            facing = c;
+            best = across;
+        }
+    }
+    return best;
+}
+
 PlaneHit WalkToExit(const OpticalStone& stone, Vec3 p, Vec3 d, std::int32_t facet) {
     for (int step = 0; step < kWalkSteps && facet >= 0; ++step) {
         const Facet& f = stone.facets[static_cast<std::size_t>(facet)];
         const double den = Dot(f.normal, d);
-        if (!(den > 0.0)) return {};
+        if (!(den > 0.0)) {
+            const std::int32_t turn = TowardsDirection(stone, f, d, den);
+            if (turn < 0) return {};
+            facet = turn;
+            continue;
+        }
         const double t = (f.offset - Dot(f.normal, p)) / den;
         const EdgeStep across = StepAcross(stone, f, p + t * d);
         if (!across.beyond) return {facet, t};
@@ -127,7 +149,7 @@ FirstHit MeetFirstFacet(const Facet& facet, double index, const Sky& sky, PixelL
 }  // namespace
 
 PixelLight TraceConvexPixel(const OpticalStone& stone, double x, double y, double index, const Sky& sky,
-                            const TraceLimits& limits, PathHint& hint) {
+                            const TraceLimits& limits, PathHint& hint, ExitGuesses& guesses) {
     PixelLight light;
     Entry entry;
     if (hint.length > 0) entry = WalkToEntry(stone, x, y, hint.facets[0]);
@@ -151,15 +173,27 @@ PixelLight TraceConvexPixel(const OpticalStone& stone, double x, double y, doubl
         hint = path;
         return light;
     }
+    std::int32_t from = entry.facet;  // the facet the segment sets out from
+    bool onHintPath = true;           // every exit so far as the hint has it
     for (int segment = 1;; ++segment) {
         light.segments = segment;
         PlaneHit exit;
-        if (segment < hint.length) exit = WalkToExit(stone, p, d, hint.facets[static_cast<std::size_t>(segment)]);
+        std::int32_t hinted = -1;
+        if (onHintPath && segment < hint.length) {
+            hinted = hint.facets[static_cast<std::size_t>(segment)];
+            exit = WalkToExit(stone, p, d, hinted);
+        }
+        const ExitGuesses::Slot slot = ExitGuesses::SlotOf(from, d);
+        const std::int32_t guess = guesses.Guess(slot);
+        if (exit.facet < 0 && guess >= 0 && guess != hinted) exit = WalkToExit(stone, p, d, guess);
         if (exit.facet < 0) exit = NearestPlaneAhead(stone.planes, p, d);
         if (exit.facet < 0) {  // only when the direction is degenerate
             light.dropped += w;
             break;
         }
+        guesses.Remember(slot, exit.facet);
+        onHintPath = exit.facet == hinted;
+        from = exit.facet;
         if (path.length < PathHint::kCapacity) path.facets[path.length++] = exit.facet;
         const Facet& facet = stone.facets[static_cast<std::size_t>(exit.facet)];
         p = p + exit.t * d;

@@ -37,7 +37,8 @@ using fixtures::RandomAcceptedStones;
 optics::PixelLight TraceOne(const optics::OpticalStone& stone, double x, double y, const optics::Sky& sky,
                             optics::TraceLimits limits) {
     optics::PathHint hint;
-    return optics::TraceConvexPixel(stone, x, y, kDiamond, sky, limits, hint);
+    optics::ExitGuesses guesses(stone.facets.size());
+    return optics::TraceConvexPixel(stone, x, y, kDiamond, sky, limits, hint, guesses);
 }
 
 // The vertical ray through the table of a round stone, followed for three
