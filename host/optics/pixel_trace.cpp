@@ -184,15 +184,17 @@ PixelLight TraceConvexPixel(const OpticalStone& stone, double x, double y, doubl
             hinted = hint.facets[static_cast<std::size_t>(segment)];
             exit = WalkToExit(stone, p, d, hinted);
         }
-        const ExitGuesses::Slot slot = ExitGuesses::SlotOf(from, d);
-        const std::int32_t guess = guesses.Guess(slot);
-        if (exit.facet < 0 && guess >= 0 && guess != hinted) exit = WalkToExit(stone, p, d, guess);
-        if (exit.facet < 0) exit = NearestPlaneAhead(stone.planes, p, d);
-        if (exit.facet < 0) {  // only when the direction is degenerate
-            light.dropped += w;
-            break;
+        if (exit.facet < 0 || exit.facet != hinted) {
+            const ExitGuesses::Slot slot = ExitGuesses::SlotOf(from, d);
+            const std::int32_t guess = guesses.Guess(slot);
+            if (exit.facet < 0 && guess >= 0 && guess != hinted) exit = WalkToExit(stone, p, d, guess);
+            if (exit.facet < 0) exit = NearestPlaneAhead(stone.planes, p, d);
+            if (exit.facet < 0) {  // only when the direction is degenerate
+                light.dropped += w;
+                break;
+            }
+            guesses.Remember(slot, exit.facet);
         }
-        guesses.Remember(slot, exit.facet);
         onHintPath = exit.facet == hinted;
         from = exit.facet;
         if (path.length < PathHint::kCapacity) path.facets[path.length++] = exit.facet;

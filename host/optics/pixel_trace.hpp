@@ -42,7 +42,7 @@ struct PathHint {
 // is looked for first by walking from `hint` while the ray keeps to its
 // path, then from the exit `guesses` remember for the facet and direction
 // the ray sets out from, and last in the plane table; `hint` is rewritten
-// with the path taken and `guesses` with every exit found.
+// with the path taken and `guesses` with every exit the hint did not give.
 PixelLight TraceConvexPixel(const OpticalStone& stone, double x, double y, double index, const Sky& sky,
                             const TraceLimits& limits, PathHint& hint, ExitGuesses& guesses);
 
