@@ -24,6 +24,7 @@ struct Scan {
     MirrorSymmetry mirrors;
     int columns;  // traced columns of each row: all, or the left half with the middle one
     int rows;     // traced rows: all, or the upper half with the middle one
+    ExitGuesses seed;  // exits of a sparse sample of the traced pixels
 
     // The pixel's light as its mirror image `which` (about x = 0, y = 0, both)
     // receives it: the same but for the spotlights its mirrored rays meet.
@@ -41,6 +42,8 @@ struct Scan {
         const int mirrorRow = size - 1 - row;
         const bool twoRows = mirrors.y && mirrorRow != row;
         PathHint hint;
+        // Every row starts from the same guesses, whichever thread traces it.
+        ExitGuesses guesses = seed;
         const double y = -PixelCentre(row, size, halfFrame);  // row 0 at the top
         const bool general = settings.general || !stone.convex;
         // A convex stone's row meets the stone only within its outline's span.
@@ -51,7 +54,7 @@ struct Scan {
             if (x < span.low || x > span.high) continue;
             const PixelLight light =
                 general ? TraceGeneralPixel(stone, x, y, settings.index, sky, settings.limits)
-                        : TraceConvexPixel(stone, x, y, settings.index, sky, settings.limits, hint);
+                        : TraceConvexPixel(stone, x, y, settings.index, sky, settings.limits, hint, guesses);
             if (!light.inside) continue;
             const int mirrorColumn = size - 1 - column;
             const bool twoColumns = mirrors.x && mirrorColumn != column;
@@ -67,6 +70,26 @@ struct Scan {
     }
 };
 
+// Every so many rows and columns of the traced region, a pixel traced ahead
+// of the scan, in a fixed order, to leave its exits as the rows' first
+// guesses: the deep segments of a row's first pixels then rarely need a
+// scan of every plane.
+constexpr int kSeedSpacing = 8;
+
+ExitGuesses SeedGuesses(const OpticalStone& stone, const FaceUpSettings& settings, int rows, int columns) {
+    ExitGuesses guesses(stone.facets.size());
+    if (settings.general || !stone.convex) return guesses;
+    for (int row = kSeedSpacing / 2; row < rows; row += kSeedSpacing) {
+        const double y = -PixelCentre(row, settings.size, stone.halfFrame);
+        PathHint hint;
+        for (int column = kSeedSpacing / 2; column < columns; column += kSeedSpacing) {
+            const double x = PixelCentre(column, settings.size, stone.halfFrame);
+            TraceConvexPixel(stone, x, y, settings.index, settings.sky, settings.limits, hint, guesses);
+        }
+    }
+    return guesses;
+}
+
 }  // namespace
 
 long long ScanFaceUp(const OpticalStone& stone, const FaceUpSettings& settings, PixelSink& sink) {
@@ -77,14 +100,10 @@ long long ScanFaceUp(const OpticalStone& stone, const FaceUpSettings& settings, 
     Sky sky = settings.sky;
     sky.mirroredSpots = sky.spots && (mirrors.x || mirrors.y);
     const int size = settings.size;
-    const Scan scan{stone,
-                    settings,
-                    sky,
-                    sink,
-                    stone.halfFrame,
-                    mirrors,
-                    mirrors.x ? (size + 1) / 2 : size,
-                    mirrors.y ? (size + 1) / 2 : size};
+    const int columns = mirrors.x ? (size + 1) / 2 : size;
+    const int rows = mirrors.y ? (size + 1) / 2 : size;
+    const Scan scan{stone, settings, sky, sink, stone.halfFrame, mirrors, columns, rows,
+                    SeedGuesses(stone, settings, rows, columns)};
     const unsigned threads = std::clamp(settings.threads, 1u, static_cast<unsigned>(std::max(1, scan.rows)));
     if (threads == 1) {
         long long segments = 0;

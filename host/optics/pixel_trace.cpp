@@ -48,29 +48,25 @@ Entry FindEntry(const OpticalStone& stone, double x, double y) {
 
 // A few steps of a walk over the surface are cheaper than a scan of every
 // plane; a walk that has not arrived by then gives up.
-constexpr int kWalkSteps = 6;
+constexpr int kWalkSteps = 12;
 
-// Walks from the hinted facet towards the one the ray p + t·d (t > 0)
-// leaves through: where the ray meets a facet's plane outside the facet, the
-// next facet tried is the one across the edge the point is furthest beyond.
-// A facet whose plane the ray heads out of and meets inside the facet's
-// polygon is the exit, since the stone is convex. Fails (facet −1) when the
-// walk meets a facet the ray does not head out of, or runs out of steps.
-// Where q, a point on the facet's plane, lies against the facet: inside
-// by the stone's margin, or beyond one or more of its edges, giving the
-// facet across the edge it is furthest beyond (−1 for an edge that borders
-// no facet, which ends the walk).
+// Where the ray p + t·d meets a facet's plane, at t = num/den (den > 0),
+// against the facet: inside by the stone's margin, or beyond one or more of
+// its edges, giving the facet across the edge it is furthest beyond (−1 for
+// an edge that borders no facet, which ends the walk). The distances beyond
+// the edges are compared multiplied by den, which saves a division.
 struct EdgeStep {
     std::int32_t next = -1;
     bool beyond = false;
 };
 
-EdgeStep StepAcross(const OpticalStone& stone, const Facet& f, Vec3 q) {
+EdgeStep StepAcross(const OpticalStone& stone, const Facet& f, Vec3 p, Vec3 d, double num, double den) {
     const EdgePlane* edges = stone.edges.data() + f.firstEdge;
     EdgeStep step;
     double worst = 0.0;
     for (std::uint32_t e = 0; e < f.edgeCount; ++e) {
-        const double beyond = edges[e].offset + stone.edgeMargin - Dot(edges[e].normal, q);
+        const double beyond = (edges[e].offset + stone.edgeMargin - Dot(edges[e].normal, p)) * den -
+                              num * Dot(edges[e].normal, d);
         if (!(beyond <= worst)) {
             worst = beyond;
             step = {edges[e].across, true};
@@ -79,14 +75,41 @@ EdgeStep StepAcross(const OpticalStone& stone, const Facet& f, Vec3 q) {
     return step;
 }
 
+// The facet across f's edges that faces d the most, if it faces d more
+// than f does (−1 otherwise).
+std::int32_t TowardsDirection(const OpticalStone& stone, const Facet& f, Vec3 d, double facing) {
+    const EdgePlane* edges = stone.edges.data() + f.firstEdge;
+    std::int32_t best = -1;
+    for (std::uint32_t e = 0; e < f.edgeCount; ++e) {
+        const std::int32_t across = edges[e].across;
+        if (across < 0) continue;
+        const double c = Dot(stone.facets[static_cast<std::size_t>(across)].normal, d);
+        if (c > facing) {
+            facing = c;
+            best = across;
+        }
+    }
+    return best;
+}
+
+// Walks from a guessed facet towards the one the ray p + t·d (t > 0)
+// leaves through. A facet whose plane the ray heads out of and meets inside
+// the facet's polygon is the exit, since the stone is convex; where it meets
+// the plane outside, the walk crosses the edge the point is furthest beyond;
+// from a facet the ray does not head out of, it turns to the neighbour that
+// faces the ray the most. Fails (facet −1) when there is no such neighbour
+// or the walk runs out of steps.
 PlaneHit WalkToExit(const OpticalStone& stone, Vec3 p, Vec3 d, std::int32_t facet) {
     for (int step = 0; step < kWalkSteps && facet >= 0; ++step) {
         const Facet& f = stone.facets[static_cast<std::size_t>(facet)];
         const double den = Dot(f.normal, d);
-        if (!(den > 0.0)) return {};
-        const double t = (f.offset - Dot(f.normal, p)) / den;
-        const EdgeStep across = StepAcross(stone, f, p + t * d);
-        if (!across.beyond) return {facet, t};
+        if (!(den > 0.0)) {
+            facet = TowardsDirection(stone, f, d, den);
+            continue;
+        }
+        const double num = f.offset - Dot(f.normal, p);
+        const EdgeStep across = StepAcross(stone, f, p, d, num, den);
+        if (!across.beyond) return {facet, num / den};
         facet = across.next;
     }
     return {};
@@ -99,7 +122,7 @@ Entry WalkToEntry(const OpticalStone& stone, double x, double y, std::int32_t fa
         const Facet& f = stone.facets[static_cast<std::size_t>(facet)];
         if (!(f.normal.z > 0.0)) return {};
         const double z = (f.offset - f.normal.x * x - f.normal.y * y) / f.normal.z;
-        const EdgeStep across = StepAcross(stone, f, {x, y, z});
+        const EdgeStep across = StepAcross(stone, f, {x, y, z}, {}, 0.0, 1.0);  // the point itself
         if (!across.beyond) return {facet, z};
         facet = across.next;
     }
@@ -127,7 +150,7 @@ FirstHit MeetFirstFacet(const Facet& facet, double index, const Sky& sky, PixelL
 }  // namespace
 
 PixelLight TraceConvexPixel(const OpticalStone& stone, double x, double y, double index, const Sky& sky,
-                            const TraceLimits& limits, PathHint& hint) {
+                            const TraceLimits& limits, PathHint& hint, ExitGuesses& guesses) {
     PixelLight light;
     Entry entry;
     if (hint.length > 0) entry = WalkToEntry(stone, x, y, hint.facets[0]);
@@ -151,15 +174,29 @@ PixelLight TraceConvexPixel(const OpticalStone& stone, double x, double y, doubl
         hint = path;
         return light;
     }
+    std::int32_t from = entry.facet;  // the facet the segment sets out from
+    bool onHintPath = true;           // every exit so far as the hint has it
     for (int segment = 1;; ++segment) {
         light.segments = segment;
         PlaneHit exit;
-        if (segment < hint.length) exit = WalkToExit(stone, p, d, hint.facets[static_cast<std::size_t>(segment)]);
-        if (exit.facet < 0) exit = NearestPlaneAhead(stone.planes, p, d);
-        if (exit.facet < 0) {  // only when the direction is degenerate
-            light.dropped += w;
-            break;
+        std::int32_t hinted = -1;
+        if (onHintPath && segment < hint.length) {
+            hinted = hint.facets[static_cast<std::size_t>(segment)];
+            exit = WalkToExit(stone, p, d, hinted);
         }
+        if (exit.facet < 0 || exit.facet != hinted) {
+            const ExitGuesses::Slot slot = ExitGuesses::SlotOf(from, d);
+            const std::int32_t guess = guesses.Guess(slot);
+            if (exit.facet < 0 && guess >= 0 && guess != hinted) exit = WalkToExit(stone, p, d, guess);
+            if (exit.facet < 0) exit = NearestPlaneAhead(stone.planes, p, d);
+            if (exit.facet < 0) {  // only when the direction is degenerate
+                light.dropped += w;
+                break;
+            }
+            guesses.Remember(slot, exit.facet);
+        }
+        onHintPath = exit.facet == hinted;
+        from = exit.facet;
         if (path.length < PathHint::kCapacity) path.facets[path.length++] = exit.facet;
         const Facet& facet = stone.facets[static_cast<std::size_t>(exit.facet)];
         p = p + exit.t * d;

@@ -8,6 +8,7 @@
 // cut-off or that would start segment depth + 1 inside the stone.
 #pragma once
 
+#include "exit_guesses.hpp"
 #include "optical_stone.hpp"
 #include "pixel_light.hpp"
 #include "sky.hpp"
@@ -37,11 +38,13 @@ struct PathHint {
     int length = 0;
 };
 
-// The pixel's ray at (x, y) traced through a convex stone, looking for each
-// exit facet in the plane table (trying `hint` first) and rewriting `hint`
-// with the path taken.
+// The pixel's ray at (x, y) traced through a convex stone. Each exit facet
+// is looked for first by walking from `hint` while the ray keeps to its
+// path, then from the exit `guesses` remember for the facet and direction
+// the ray sets out from, and last in the plane table; `hint` is rewritten
+// with the path taken and `guesses` with every exit the hint did not give.
 PixelLight TraceConvexPixel(const OpticalStone& stone, double x, double y, double index, const Sky& sky,
-                            const TraceLimits& limits, PathHint& hint);
+                            const TraceLimits& limits, PathHint& hint, ExitGuesses& guesses);
 
 // The same for any closed stone, convex or not: every ray, inside or
 // outside, is tested against every facet polygon, so light that leaves the

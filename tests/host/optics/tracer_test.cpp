@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <random>
@@ -38,7 +39,8 @@ using fixtures::RandomAcceptedStones;
 optics::PixelLight TraceOne(const optics::OpticalStone& stone, double x, double y, const optics::Sky& sky,
                             optics::TraceLimits limits) {
     optics::PathHint hint;
-    return optics::TraceConvexPixel(stone, x, y, kDiamond, sky, limits, hint);
+    optics::ExitGuesses guesses(stone.facets.size());
+    return optics::TraceConvexPixel(stone, x, y, kDiamond, sky, limits, hint, guesses);
 }
 
 // The vertical ray through the table of a round stone, followed for three
@@ -170,6 +172,54 @@ TEST(Reference, FastTracerEqualsThePlainOnePixelForPixel) {
             for (int column = 0; column < fast.size; ++column) {
                 ExpectSameLight(fast.At(column, row), reference::TracePixel(stone, fast.X(column), fast.Y(row),
                                                                             kDiamond, settings.sky, settings.limits));
+            }
+        }
+    }
+}
+
+// Every pixel traced with no path hint, so that each segment's exit is looked
+// for from the guesses: guesses left by the other pixels in a shuffled
+// order, and guesses that are wrong on purpose (a random facet, often one
+// the ray heads away from, for every facet and direction class).
+TEST(Reference, ExitGuessesFromAnywhereLeaveEveryPixelAsThePlainTracerHasIt) {
+    std::mt19937 random(17);
+    std::vector<solid::Solid> stones = RandomAcceptedStones(LIRENTO_PATH, 2, 29);
+    stones.push_back(DefaultStone(LIRENTO_PATH));
+    stones.push_back(DefaultStone(TAVOLET_PATH));
+    const optics::Sky sky = optics::DomeSky(10.0, false);
+    const optics::TraceLimits limits;
+    constexpr int kSize = 24;
+    for (const solid::Solid& body : stones) {
+        const optics::Tilt tilt{std::uniform_real_distribution<double>(-30.0, 30.0)(random), optics::TiltAxis::Y};
+        SCOPED_TRACE(tilt.degrees);
+        const optics::OpticalStone stone = optics::PrepareStone(body, tilt);
+        std::vector<std::pair<double, double>> pixels;
+        for (int row = 0; row < kSize; ++row) {
+            for (int column = 0; column < kSize; ++column) {
+                pixels.emplace_back(optics::PixelCentre(column, kSize, stone.halfFrame),
+                                    -optics::PixelCentre(row, kSize, stone.halfFrame));
+            }
+        }
+        std::shuffle(pixels.begin(), pixels.end(), random);
+
+        optics::ExitGuesses learnt(stone.facets.size());
+        for (const auto& [x, y] : pixels) {
+            optics::PathHint none;
+            optics::TraceConvexPixel(stone, x, y, kDiamond, sky, limits, none, learnt);
+        }
+        optics::ExitGuesses wrong(stone.facets.size());
+        std::uniform_int_distribution<std::int32_t> anyFacet(0, static_cast<std::int32_t>(stone.facets.size()) - 1);
+        std::uniform_real_distribution<double> unit(-1.0, 1.0);
+        for (int i = 0; i < 200 * static_cast<int>(stone.facets.size()); ++i) {
+            const optics::Vec3 d = solid::Normalized({unit(random), unit(random), unit(random)});
+            wrong.Remember(optics::ExitGuesses::SlotOf(anyFacet(random), d), anyFacet(random));
+        }
+
+        for (optics::ExitGuesses* guesses : {&learnt, &wrong}) {
+            for (const auto& [x, y] : pixels) {
+                optics::PathHint none;
+                ExpectSameLight(optics::TraceConvexPixel(stone, x, y, kDiamond, sky, limits, none, *guesses),
+                                reference::TracePixel(stone, x, y, kDiamond, sky, limits));
             }
         }
     }
