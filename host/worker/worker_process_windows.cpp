@@ -194,8 +194,15 @@ ParentChannel ParentChannel::Open() {
     SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX);
     SetUnhandledExceptionFilter(EndWithExceptionCode);
     HANDLE in = GetStdHandle(STD_INPUT_HANDLE);
-    HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+    // The runtime's stdout is pointed at stderr below, which closes the
+    // handle it held: the channel keeps a handle of its own to the pipe.
+    HANDLE out = nullptr;
+    if (!DuplicateHandle(GetCurrentProcess(), GetStdHandle(STD_OUTPUT_HANDLE), GetCurrentProcess(), &out, 0, FALSE,
+                         DUPLICATE_SAME_ACCESS)) {
+        out = GetStdHandle(STD_OUTPUT_HANDLE);
+    }
     SetStdHandle(STD_OUTPUT_HANDLE, GetStdHandle(STD_ERROR_HANDLE));
+    std::fflush(stdout);
     _dup2(_fileno(stderr), _fileno(stdout));
     return ParentChannel(reinterpret_cast<std::intptr_t>(in), reinterpret_cast<std::intptr_t>(out));
 }

@@ -13,6 +13,13 @@
 
 namespace {
 
+// How the fixture's write through a null pointer is named on each system.
+#if defined(_WIN32)
+const std::string kCrashMessage = "Crashy: InitVertex crashed (access violation (exception 0xC0000005))";
+#else
+const std::string kCrashMessage = "Crashy: InitVertex crashed (SIGSEGV)";
+#endif
+
 using namespace cutting::host;
 using testing_support::TestServer;
 using nlohmann::json;
@@ -54,7 +61,7 @@ TEST(PluginWorkers, ACrashAnswers502AndAHang504WhileTheOtherPluginsServe) {
         int status;
         std::string message;
     };
-    for (const Case& c : {Case{"Crashy", 502, "Crashy: InitVertex crashed (SIGSEGV)"},
+    for (const Case& c : {Case{"Crashy", 502, kCrashMessage},
                           Case{"Hangy", 504, "Hangy: InitVertex did not return within 1 s"}}) {
         for (int round = 0; round < 2; ++round) {
             const Answer bad = PostStone(server, c.plugin, "diameter=12mm");
@@ -89,7 +96,7 @@ TEST(PluginWorkers, AnOptimisationWhosePluginCrashesEndsFailedWithItsMessage) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     EXPECT_EQ(status["state"], "failed") << status.dump();
-    EXPECT_NE(status.value("error", "").find("Crashy: InitVertex crashed (SIGSEGV)"), std::string::npos) << status.dump();
+    EXPECT_NE(status.value("error", "").find(kCrashMessage), std::string::npos) << status.dump();
     EXPECT_EQ(PostStone(server, "Crashy", "diameter=6mm").status, 200);
 }
 #endif
