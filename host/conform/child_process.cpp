@@ -2,6 +2,8 @@
 // process interface.
 #include "conform/child_process.hpp"
 
+#include "core/windows_command_line.hpp"
+
 #include <fmt/format.h>
 
 #if defined(_WIN32)
@@ -36,37 +38,6 @@ std::string TimedOutText(std::chrono::milliseconds timeout) {
 
 namespace {
 
-// Quotes one argument so that the C runtime's parser gives it back unchanged.
-std::wstring QuoteArgument(const std::wstring& argument) {
-    if (!argument.empty() && argument.find_first_of(L" \t\n\v\"") == std::wstring::npos) return argument;
-    std::wstring quoted = L"\"";
-    size_t backslashes = 0;
-    for (wchar_t c : argument) {
-        if (c == L'\\') {
-            ++backslashes;
-        } else if (c == L'"') {
-            quoted.append(backslashes * 2 + 1, L'\\');
-            quoted += c;
-            backslashes = 0;
-        } else {
-            quoted.append(backslashes, L'\\');
-            quoted += c;
-            backslashes = 0;
-        }
-    }
-    quoted.append(backslashes * 2, L'\\');
-    quoted += L'"';
-    return quoted;
-}
-
-std::wstring Widen(const std::string& text) {
-    if (text.empty()) return {};
-    const int length = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-    std::wstring wide(static_cast<size_t>(length), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), length);
-    return wide;
-}
-
 LONG WINAPI ExitWithExceptionCode(EXCEPTION_POINTERS* exception) {
     TerminateProcess(GetCurrentProcess(), exception->ExceptionRecord->ExceptionCode);
     return EXCEPTION_EXECUTE_HANDLER;
@@ -93,8 +64,7 @@ ChildOutcome RunChild(const std::filesystem::path& program, const std::vector<st
     SetHandleInformation(errorReadEnd, HANDLE_FLAG_INHERIT, 0);
 
     const std::wstring programPath = std::filesystem::absolute(program).wstring();
-    std::wstring commandLine = QuoteArgument(programPath);
-    for (const std::string& argument : arguments) commandLine += L" " + QuoteArgument(Widen(argument));
+    std::wstring commandLine = WindowsCommandLine(programPath, arguments);
 
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;

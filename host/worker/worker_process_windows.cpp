@@ -3,6 +3,8 @@
 // a deadline.
 #include "worker/worker_process.hpp"
 
+#include "core/windows_command_line.hpp"
+
 #ifndef NOMINMAX
 #define NOMINMAX
 #endif
@@ -47,31 +49,6 @@ struct WorkerProcess::Impl {
 
 namespace {
 
-std::wstring Widen(const std::string& text) {
-    if (text.empty()) return {};
-    const int length = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-    std::wstring wide(static_cast<size_t>(length), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), length);
-    return wide;
-}
-
-// Quotes one argument so that the C runtime's parser gives it back unchanged.
-std::wstring Quoted(const std::wstring& argument) {
-    std::wstring quoted = L"\"";
-    size_t backslashes = 0;
-    for (wchar_t c : argument) {
-        if (c == L'\\') {
-            ++backslashes;
-            continue;
-        }
-        quoted.append(c == L'"' ? backslashes * 2 + 1 : backslashes, L'\\');
-        quoted += c;
-        backslashes = 0;
-    }
-    quoted.append(backslashes * 2, L'\\');
-    return quoted + L"\"";
-}
-
 std::string ExceptionName(unsigned long code) {
     char hex[16];
     std::snprintf(hex, sizeof hex, "0x%08lX", code);
@@ -106,8 +83,7 @@ std::unique_ptr<WorkerProcess> WorkerProcess::Start(const std::filesystem::path&
     SetHandleInformation(inputRead, HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT);
     SetHandleInformation(outputWrite, HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT);
 
-    std::wstring commandLine = Quoted(program.wstring());
-    for (const std::string& argument : arguments) commandLine += L" " + Quoted(Widen(argument));
+    std::wstring commandLine = WindowsCommandLine(program, arguments);
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;

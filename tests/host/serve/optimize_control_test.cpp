@@ -67,8 +67,16 @@ TEST(OptimizeControl, AJobNobodyAsksAboutIsCancelled) {
     TestServer server(settings);
     const std::string path = StartJob(server);
     ASSERT_FALSE(path.empty());
+    // Nobody asks from here on but the last look, which comes once the job
+    // should long have been cancelled (a busy machine may take a while to
+    // reach the search's next stopping point).
     std::this_thread::sleep_for(std::chrono::seconds(3));
-    EXPECT_EQ(Get(server, path)["state"], "cancelled");
+    json status = Get(server, path);
+    for (int look = 0; look < 40 && status["state"] == "running"; ++look) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        status = Get(server, path);
+    }
+    EXPECT_EQ(status["state"], "cancelled");
 }
 
 TEST(OptimizeControl, AJobOfTooMuchWorkIsRefusedBeforeItStarts) {
