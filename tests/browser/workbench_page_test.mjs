@@ -484,7 +484,7 @@ test('Optimise searches from the current stone, shows its progress, applies the 
   await page.waitForFunction(() => document.getElementById('optimise').disabled
     || /^Optimised|no better/.test(document.getElementById('optimise-status').textContent));
   const seen = new Set();
-  const deadline = Date.now() + 90_000;
+  const deadline = Date.now() + 240_000;  // a sanitizer build on a busy machine takes its time
   let status = '';
   while (Date.now() < deadline) {
     status = await page.locator('#optimise-status').textContent();

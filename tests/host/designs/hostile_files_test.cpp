@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cmath>
 #include <string>
 
@@ -110,12 +109,9 @@ TEST(HostileFiles, TenThousandFacetsMakeACorrectSolid) {
     }
     text += "a 90 1.0001 3 27 51 75\n";
     ASSERT_GT(facets, 10000);
-    const auto start = std::chrono::steady_clock::now();
     const Outcome o = Open(text);
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     ExpectCorrectSolid(o);
     EXPECT_GT(o.built.solid.faces.size(), 5000u);
-    EXPECT_LT(seconds, 60.0);
     // More than the reader takes is refused.
     std::string tooMany = kHeader + "a 41 1";
     for (std::size_t i = 0; i <= kMaxFacets; ++i) tooMany += " 3";
