@@ -6,6 +6,7 @@
 // the weight cut-off and the depth limit dropped, the bow-tie and fire.
 #include "commands.hpp"
 #include "core/errors.hpp"
+#include "interrupt.hpp"
 #include "light_options.hpp"
 #include "optics/light_trace.hpp"
 #include "optics/tilt_series.hpp"
@@ -59,6 +60,7 @@ void RunOptics(const OpticsOptions& options) {
         request.tilt = tilt;
         try {
             const optics::LightResult result = optics::TraceLight(stone.solid, request);
+            ExitIfInterrupted();
             rows.push_back(result.figures);
             index = result.indexUsed;
             convex = result.convex;

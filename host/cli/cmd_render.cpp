@@ -4,6 +4,7 @@
 // a contact sheet.
 #include "commands.hpp"
 #include "core/errors.hpp"
+#include "interrupt.hpp"
 #include "export/export_error.hpp"
 #include "export/export_file.hpp"
 #include "light_options.hpp"
@@ -87,6 +88,7 @@ void RunRender(const RenderOptions& options) {
         request.tilt = tilt;
         try {
             const optics::LightResult light = optics::TraceLight(stone.solid, request);
+            ExitIfInterrupted();
             index = light.indexUsed;
             figures.push_back(light.figures);
             tiles.push_back({render::RenderView(light, *view, sky), optics::TiltLabel(tilt)});

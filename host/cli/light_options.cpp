@@ -2,6 +2,7 @@
 
 #include "core/errors.hpp"
 #include "evaluate/design_index.hpp"
+#include "interrupt.hpp"
 #include "optics/tilt_series.hpp"
 
 #include <fmt/format.h>
@@ -137,6 +138,7 @@ LightPlan PlanLight(const LightOptions& options) {
     plan.converged = !options.depth;
     request.symmetry = !options.noSymmetry;
     request.fire = !options.noFire;
+    request.cancel = InterruptFlag();  // Ctrl+C stops the trace within a row
     request.threads = options.threads != 0 ? options.threads : std::max(1u, std::thread::hardware_concurrency());
     const double index = solid::RefractiveIndex(request.index, request.wavelengthUm);
     if (!(index > 1.0)) {

@@ -9,6 +9,12 @@
 
 namespace cutting::host::optics {
 
+namespace {
+std::atomic<long long> rowsTraced{0};
+}
+
+long long RowsTraced() { return rowsTraced.load(); }
+
 double PixelCentre(int index, int size, double halfFrame) {
     return -halfFrame + (index + 0.5) * (2.0 * halfFrame / size);
 }
@@ -38,6 +44,7 @@ struct Scan {
     // Traces row `row` over the traced columns and hands each pixel over at
     // its own place and its mirror images' places.
     long long TraceRow(int row) const {
+        rowsTraced.fetch_add(1, std::memory_order_relaxed);
         const int size = settings.size;
         const int mirrorRow = size - 1 - row;
         const bool twoRows = mirrors.y && mirrorRow != row;
@@ -107,14 +114,16 @@ long long ScanFaceUp(const OpticalStone& stone, const FaceUpSettings& settings, 
     const unsigned threads = std::clamp(settings.threads, 1u, static_cast<unsigned>(std::max(1, scan.rows)));
     if (threads == 1) {
         long long segments = 0;
-        for (int row = 0; row < scan.rows; ++row) segments += scan.TraceRow(row);
+        for (int row = 0; row < scan.rows && !Cancelled(settings.cancel); ++row) segments += scan.TraceRow(row);
         return segments;
     }
     std::atomic<int> nextRow{0};
     std::atomic<long long> segments{0};
     const auto work = [&] {
         long long mine = 0;
-        for (int row = nextRow++; row < scan.rows; row = nextRow++) mine += scan.TraceRow(row);
+        for (int row = nextRow++; row < scan.rows && !Cancelled(settings.cancel); row = nextRow++) {
+            mine += scan.TraceRow(row);
+        }
         segments += mine;
     };
     std::vector<std::thread> workers;

@@ -9,6 +9,7 @@
 #include "pixel_light.hpp"
 #include "pixel_trace.hpp"
 #include "sky.hpp"
+#include "trace_cancel.hpp"
 
 namespace cutting::host::optics {
 
@@ -20,6 +21,7 @@ struct FaceUpSettings {
     unsigned threads = 1;
     bool general = false;    // test every polygon even for a convex stone
     bool symmetry = true;    // trace the fundamental region where the stone has mirrors
+    const TraceCancel* cancel = nullptr;  // raised: the rows not yet begun are skipped (trace_cancel.hpp)
 };
 
 // The centre of pixel `index` (0 … size − 1) of an image spanning

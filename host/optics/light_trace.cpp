@@ -17,6 +17,7 @@ FaceUpSettings SettingsAt(const LightRequest& request, double wavelengthUm, bool
     settings.threads = request.threads;
     settings.general = request.general;
     settings.symmetry = request.symmetry;
+    settings.cancel = request.cancel;
     return settings;
 }
 
@@ -75,7 +76,7 @@ LightResult TraceLight(const solid::Solid& solid, const LightRequest& request) {
     result.convex = stone.convex;
     result.indexUsed = solid::RefractiveIndex(request.index, request.wavelengthUm);
     TraceDome(stone, request, result);
-    if (request.fire || request.colour) TraceSpots(stone, request, result);
+    if ((request.fire || request.colour) && !Cancelled(request.cancel)) TraceSpots(stone, request, result);
     return result;
 }
 

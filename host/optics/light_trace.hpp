@@ -13,6 +13,7 @@
 #include "light_views.hpp"
 #include "mirror_symmetry.hpp"
 #include "optical_stone.hpp"
+#include "trace_cancel.hpp"
 #include "solid/materials.hpp"
 #include "solid/solid.hpp"
 
@@ -37,6 +38,9 @@ struct LightRequest {
     bool views = true;    // keep the pictures' levels
     bool symmetry = true; // trace only the fundamental region of a stone with mirrors
     bool general = false; // test every polygon even for a convex stone
+    // Raised by another thread: the trace stops within a row and its result
+    // is incomplete (trace_cancel.hpp).
+    const TraceCancel* cancel = nullptr;
 };
 
 struct LightResult {

@@ -107,23 +107,31 @@ OptimizeReport RunOptimize(const Stone& start, const OptimizeRequest& request, c
     report.resultEdits = rounded.edits;
     report.setLine = SetLine(request.fixedEdits, rounded.edits);
 
-    if (report.cancelled) {
+    const auto unconfirmed = [&report, &chosen] {
         // No time for the confirming traces: the search's own figures stand.
+        report.cancelled = true;
+        report.beforeEvaluation = {};
         report.beforeEvaluation.figures.assign(FigureCatalogue().size(), std::numeric_limits<double>::quiet_NaN());
         report.afterEvaluation = chosen->evaluation;
         report.meritBefore = std::numeric_limits<double>::quiet_NaN();
         report.meritAfter = chosen->merit;
         report.violations = chosen->violations;
         return report;
-    }
+    };
+    const auto stopped = [&request] { return request.stop != nullptr && request.stop->load(); };
+    if (report.cancelled) return unconfirmed();
 
+    // The confirming traces stop between rows when the search is cancelled.
+    report.confirmSettings.stop = request.stop;
     if (report.startAccepted) {
         Stone stone(start);
         report.beforeEvaluation = EvaluateStone(stone, report.confirmSettings);
     } else {
         report.beforeEvaluation.figures.assign(FigureCatalogue().size(), std::numeric_limits<double>::quiet_NaN());
     }
+    if (stopped()) return unconfirmed();
     report.afterEvaluation = EvaluateValues(start, report.varied, report.after, report.confirmSettings);
+    if (stopped()) return unconfirmed();
     report.meritBefore = report.beforeEvaluation.accepted ? MeritValue(report.merit, report.beforeEvaluation.figures)
                                                           : std::numeric_limits<double>::quiet_NaN();
     report.meritAfter = MeritValue(report.merit, report.afterEvaluation.figures);

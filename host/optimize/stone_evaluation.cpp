@@ -76,10 +76,12 @@ Evaluation EvaluateStone(Stone& stone, const EvaluationSettings& settings) {
             request.headHalfAngleDeg = settings.headHalfAngleDeg;
             request.threads = settings.threads;
             request.fire = settings.fire;
+            request.cancel = settings.stop;
             for (const optics::Tilt& tilt : settings.tilts) {
                 if (settings.stop != nullptr && settings.stop->load()) return evaluation;
                 request.tilt = tilt;
                 const optics::LightFigures figures = optics::TraceLight(solid, request).figures;
+                if (settings.stop != nullptr && settings.stop->load()) return evaluation;  // a trace cut short
                 for (std::size_t i = 0; i < catalogue.size(); ++i) {
                     if (!catalogue[i].fromLight) continue;
                     if (const auto value = catalogue[i].fromLight(figures)) {
