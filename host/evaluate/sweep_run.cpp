@@ -1,5 +1,6 @@
 #include "sweep_run.hpp"
 
+#include "core/errors.hpp"
 #include "core/units.hpp"
 #include "evaluate/stone_solid.hpp"
 
@@ -7,7 +8,9 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <exception>
 #include <limits>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -44,6 +47,8 @@ CellResult EvaluateCell(Stone& stone, ParameterId xId, double x, ParameterId yId
     if (shade) {
         try {
             result.shade = shade->read(BuildStoneSolid(stone));
+        } catch (const PluginCallError&) {
+            throw;  // the plug-in failed, not the stone
         } catch (const std::exception&) {
             // A stone that cannot be measured keeps its cell unshaded.
         }
@@ -55,7 +60,7 @@ CellResult EvaluateCell(Stone& stone, ParameterId xId, double x, ParameterId yId
 
 exporter::SweepMap RunSweep(const Stone& base, const SweepAxis& x, const SweepAxis& y,
                             const std::optional<SweepShade>& shade, unsigned threads,
-                            const SweepProgress& progress) {
+                            const SweepProgress& progress, const std::atomic<bool>* stop) {
     exporter::SweepMap map;
     map.title = base.GetCutting().name;
     map.x = DescribeAxis(x);
@@ -70,29 +75,41 @@ exporter::SweepMap RunSweep(const Stone& base, const SweepAxis& x, const SweepAx
     // cell and each worker writes its own stretch of the results.
     alignas(64) std::atomic<std::size_t> nextRow{0};
     alignas(64) std::atomic<std::size_t> done{0};
+    // The first failure of any worker, thrown once all have stopped.
+    std::mutex failureMutex;
+    std::exception_ptr failure;
+    std::atomic<bool> failed{false};
+    const auto stopping = [&] { return failed.load() || (stop != nullptr && stop->load()); };
 
     const auto work = [&] {
-        Stone stone(base);
-        const auto block = base.Block();
-        for (std::size_t row = nextRow++; row < ys.size(); row = nextRow++) {
-            for (std::size_t column = 0; column < xs.size(); ++column) {
-                std::copy(block.begin(), block.end(), stone.MutableBlock().begin());
-                results[row * xs.size() + column] =
-                    EvaluateCell(stone, x.parameter.id, xs[column], y.parameter.id, ys[row], shade);
+        try {
+            Stone stone(base);
+            const auto block = base.Block();
+            for (std::size_t row = nextRow++; row < ys.size() && !stopping(); row = nextRow++) {
+                for (std::size_t column = 0; column < xs.size(); ++column) {
+                    std::copy(block.begin(), block.end(), stone.MutableBlock().begin());
+                    results[row * xs.size() + column] =
+                        EvaluateCell(stone, x.parameter.id, xs[column], y.parameter.id, ys[row], shade);
+                }
+                done += xs.size();
             }
-            done += xs.size();
+        } catch (...) {
+            const std::lock_guard lock(failureMutex);
+            if (!failure) failure = std::current_exception();
+            failed = true;
         }
     };
 
     const std::size_t workers = std::clamp<std::size_t>(threads, 1, std::max<std::size_t>(ys.size(), 1));
     std::vector<std::thread> pool;
     for (std::size_t t = 0; t < workers; ++t) pool.emplace_back(work);
-    while (progress && done.load() < total) {
+    while (progress && done.load() < total && !stopping()) {
         progress(done.load(), total);
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     for (std::thread& thread : pool) thread.join();
-    if (progress) progress(total, total);
+    if (failure) std::rethrow_exception(failure);
+    if (progress && done.load() == total) progress(total, total);
 
     map.cells.reserve(total);
     for (const CellResult& r : results) map.cells.push_back(r.state);

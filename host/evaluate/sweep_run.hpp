@@ -9,6 +9,7 @@
 #include "export/sweep_map.hpp"
 #include "solid/solid.hpp"
 
+#include <atomic>
 #include <cstddef>
 #include <functional>
 #include <optional>
@@ -26,9 +27,12 @@ struct SweepShade {
 // Called now and then from the calling thread with the cells done so far.
 using SweepProgress = std::function<void(std::size_t done, std::size_t total)>;
 
-// Sweeps x and y over `base` (left unchanged) on `threads` threads.
+// Sweeps x and y over `base` (left unchanged) on `threads` threads. A
+// plug-in's failure (PluginCallError) in any cell stops the sweep and is
+// thrown from here. A raised `stop` ends the sweep after the rows begun; the
+// map's remaining cells are then left rejected.
 exporter::SweepMap RunSweep(const Stone& base, const SweepAxis& x, const SweepAxis& y,
                             const std::optional<SweepShade>& shade, unsigned threads,
-                            const SweepProgress& progress = {});
+                            const SweepProgress& progress = {}, const std::atomic<bool>* stop = nullptr);
 
 }  // namespace cutting::host
