@@ -77,6 +77,7 @@ int RunPluginWorker(const std::string& pluginPath) {
     } catch (const std::exception& error) {
         loadError = error.what();
     }
+    if (!channel.WriteAll(std::as_bytes(std::span(&kWorkerReady, 1)))) return 0;
     for (;;) {
         std::uint32_t length = 0;
         if (!channel.ReadExact(std::as_writable_bytes(std::span(&length, 1)))) return 0;

@@ -4,6 +4,11 @@
 // dropped and one that overruns the timeout is killed: the call throws
 // PluginCallError, and the next call starts a fresh worker. Calls of other
 // threads meanwhile go to the other workers.
+//
+// A fresh worker first says it has loaded the plug-in (within startTimeout);
+// only then does the call's own timeout start. An idle worker that died
+// while idle (killed from outside) is not the plug-in's fault: a call that
+// finds its worker gone before any reply is made again, once, on a fresh one.
 #pragma once
 
 #include "worker/worker_process.hpp"
@@ -22,7 +27,8 @@ namespace cutting::host::worker {
 
 struct WorkerSettings {
     std::filesystem::path program;  // this program, which has the worker mode
-    std::chrono::milliseconds timeout{10000};
+    std::chrono::milliseconds timeout{10000};       // for each call
+    std::chrono::milliseconds startTimeout{30000};  // to start a worker and load the plug-in
     std::size_t maxWorkers = 4;
 };
 
@@ -39,7 +45,14 @@ public:
     WorkerReply Call(const WorkerRequest& request);
 
 private:
-    std::unique_ptr<WorkerProcess> Acquire(Operation operation);
+    enum class Outcome { Answered, TimedOut, Crashed, GoneBeforeReply };
+    struct Attempt {
+        Outcome outcome;
+        std::vector<std::byte> reply;
+    };
+    // An idle worker (reused = true), else a fresh one once it is ready.
+    std::unique_ptr<WorkerProcess> Acquire(Operation operation, bool fresh, bool& reused);
+    Attempt Send(WorkerProcess& process, const WorkerRequest& request);
     void Release(std::unique_ptr<WorkerProcess> process);
     void Drop();
 

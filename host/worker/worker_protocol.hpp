@@ -1,7 +1,8 @@
 // What the server and a plug-in worker exchange over the worker's standard
 // input and output: frames of a 32-bit little-endian length and as many bytes,
 // one request, then one reply. Every request carries the parameter block, so
-// any worker of a plug-in can answer any call.
+// any worker of a plug-in can answer any call. A worker starts by writing
+// kWorkerReady once it has loaded its plug-in (or failed to).
 #pragma once
 
 #include "cutting_plugin.h"
@@ -53,6 +54,9 @@ std::vector<std::byte> Encode(const WorkerReply& reply);
 // Both throw std::runtime_error for a frame that cannot be read.
 WorkerRequest DecodeRequest(std::span<const std::byte> frame);
 WorkerReply DecodeReply(std::span<const std::byte> frame);
+
+// The 32-bit word a worker writes when it is ready for requests ("CUTR").
+inline constexpr std::uint32_t kWorkerReady = 0x52545543u;
 
 // Frames larger than this are refused as garbled.
 inline constexpr std::uint32_t kMaxFrameBytes = 64u << 20;
