@@ -5,9 +5,9 @@
 #   cmake --build --preset default --target package       a .deb: /usr/bin/cutting-host,
 #       the plug-ins in /usr/lib/cutting-plugins/, its dependencies found by
 #       dpkg-shlibdeps from the Debian packages it links against
-# What the programs carry inside (header-only libraries, the page's three.js,
-# on Windows also NLopt, cpp-httplib and the compiler's runtime) comes with
-# its licence.
+# What the programs carry inside (header-only libraries, Boost's among them
+# for the server, the page's three.js, on Windows also NLopt and the
+# compiler's runtime) comes with its licence.
 include_guard(GLOBAL)
 
 set(_licences
@@ -17,15 +17,14 @@ set(_licences
   "tinygltf=/usr/share/doc/libtinygltf-dev/copyright"
   "stb=/usr/share/doc/libstb-dev/copyright")
 if(TARGET cutting_host_serve)
-  list(APPEND _licences "three.js=${PROJECT_SOURCE_DIR}/host/serve/page/node_modules/three/LICENSE")
+  list(APPEND _licences
+    "three.js=${PROJECT_SOURCE_DIR}/host/serve/page/node_modules/three/LICENSE"
+    "Boost=/usr/share/doc/libboost1.74-dev/copyright")
 endif()
 if(WIN32)
   list(APPEND _licences
     "GCC-runtime=/usr/share/doc/gcc-mingw-w64-base/copyright"
     "mingw-w64-runtime=/usr/share/doc/mingw-w64-common/copyright")
-  if(TARGET cutting_host_serve AND CUTTING_HTTPLIB_LICENCE_FILES)
-    list(APPEND _licences "cpp-httplib=${CUTTING_HTTPLIB_LICENCE_FILES}")
-  endif()
   if(TARGET cutting_host_optimize AND CUTTING_NLOPT_LICENCE_FILES)
     list(GET CUTTING_NLOPT_LICENCE_FILES 0 _nlopt_copying)
     list(GET CUTTING_NLOPT_LICENCE_FILES 1 _nlopt_copyright)

@@ -42,12 +42,13 @@ install_page_packages() {
 }
 
 # Debian source packages that the windows-x86 preset cross-builds for 32-bit
-# Windows, where Debian has no mingw build: NLopt, and cpp-httplib (its
-# installed header holds declarations only; the source package has the whole
-# header). Fetched with `apt-get source` from the archives the machine already
-# uses, into third_party/sources/, the Debian patches applied.
+# Windows, where Debian has no mingw build: NLopt. Fetched with `apt-get
+# source` from the archives the machine already uses, into
+# third_party/sources/, the Debian patches applied. (The server's Boost
+# headers are the same for every platform: the Windows build includes
+# Debian's.)
 sources_dir="$here/../third_party/sources"
-source_packages=(nlopt cpp-httplib)
+source_packages=(nlopt)
 have_source() {
   compgen -G "$sources_dir/$1-[0-9]*/debian/control" >/dev/null
 }

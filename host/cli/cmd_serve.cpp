@@ -16,6 +16,7 @@
 #include <cmath>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <thread>
 #include <memory>
@@ -42,8 +43,14 @@ std::atomic<bool> stopAsked{false};
 
 extern "C" void AskToStop(int) { stopAsked = true; }
 
-// Ctrl+C (and a polite kill) stops the server: running optimisations are
-// cancelled, not waited for.
+// How long an orderly stop may take before the process ends regardless (a
+// plug-in call that does not return, say).
+constexpr std::chrono::milliseconds kStopGrace{1500};
+
+// Ctrl+C (and a polite kill) stops the server: every running request,
+// trace and optimisation is told to stop, not waited for, and every
+// connection is closed; what has not ended after kStopGrace is left behind
+// as the process exits.
 class StopOnSignal {
 public:
     explicit StopOnSignal(serve::WorkbenchServer& server)
@@ -51,6 +58,12 @@ public:
               while (!done_) {
                   if (stopAsked) {
                       server.Stop();
+                      std::thread([] {
+                          std::this_thread::sleep_for(kStopGrace);
+                          fmt::print("cutting-host serve: stopped\n");
+                          std::fflush(stdout);
+                          std::_Exit(0);
+                      }).detach();
                       return;
                   }
                   std::this_thread::sleep_for(std::chrono::milliseconds(50));

@@ -11,6 +11,7 @@ inline constexpr int kNotFound = 404;
 inline constexpr int kMethodNotAllowed = 405;
 inline constexpr int kConflict = 409;
 inline constexpr int kPayloadTooLarge = 413;
+inline constexpr int kUnsupportedMediaType = 415;
 inline constexpr int kInternalError = 500;
 inline constexpr int kBadGateway = 502;      // a plug-in crashed
 inline constexpr int kGatewayTimeout = 504;  // a plug-in did not return in time

@@ -8,9 +8,11 @@
 #include "serve/api_error.hpp"
 #include "serve/design_request.hpp"
 #include "serve/stone_report.hpp"
+#include "serve/work_bound.hpp"
 #include "solid/materials.hpp"
 #include "solid/proportions.hpp"
 
+#include <algorithm>
 #include <string>
 #include <utility>
 
@@ -41,6 +43,12 @@ DesignFile ReadDesignFile(const nlohmann::json& body) {
     file.material = DesignMaterial(materialOnly);
     file.materialNamed = materialOnly.material || materialOnly.density;
     try {
+        // A design of more facets than the server takes is refused before its solid is built.
+        std::size_t facets = 0;
+        for (const designs::FacetLine& line : designs::ParseGemCad(*text, "").facets) {
+            facets += std::max<std::size_t>(1, line.indices.size());
+        }
+        CheckFacetCount(facets);
         file.opened = designs::OpenDesignText(*text, "", "design");
     } catch (const designs::DesignError& error) {
         throw ApiError(kBadRequest, error.what());

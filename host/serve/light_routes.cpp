@@ -6,7 +6,9 @@
 //          "views": {"light": "data:image/png;base64,...", ...},
 //          "size", "tilt", "tilt_axis", "refractive_index", "material"}.
 // A figure the trace cannot give (no table) is null. A stone the plug-in
-// rejects is refused (409) unless "force" is true.
+// rejects is refused (409) unless "force" is true. Work beyond the server's
+// bound (serve/work_bound.hpp) is refused (413) before it starts; a trace
+// nobody waits for any more stops between rows.
 #include "evaluate/stone_solid.hpp"
 #include "optics/light_trace.hpp"
 #include "render/data_uri.hpp"
@@ -16,6 +18,7 @@
 #include "serve/design_file.hpp"
 #include "serve/design_request.hpp"
 #include "serve/routes.hpp"
+#include "serve/work_bound.hpp"
 #include "solid/face_table.hpp"
 #include "solid/solid.hpp"
 
@@ -66,6 +69,20 @@ optics::Tilt ReadTilt(const nlohmann::json& body) {
     return tilt;
 }
 
+// A client's value named in a message: never written out whole, whatever
+// its size or depth.
+std::string DescribeJsonValue(const nlohmann::json& value) {
+    if (value.is_array()) return "(a list)";
+    if (value.is_object()) return "(an object)";
+    if (value.is_string()) {
+        const std::string& text = value.get_ref<const std::string&>();
+        constexpr std::size_t kShown = 40;
+        return nlohmann::json(text.size() <= kShown ? text : text.substr(0, kShown) + "...")
+            .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    }
+    return value.dump();
+}
+
 std::vector<render::View> ReadViews(const nlohmann::json& body) {
     const auto it = body.find("views");
     if (it == body.end() || it->is_null()) {
@@ -76,7 +93,7 @@ std::vector<render::View> ReadViews(const nlohmann::json& body) {
     for (const nlohmann::json& name : *it) {
         const std::optional<render::View> view = name.is_string() ? render::ViewNamed(name.get<std::string>()) : std::nullopt;
         if (!view) {
-            throw ApiError(kBadRequest, "unknown view " + name.dump() + " in 'views': use " +
+            throw ApiError(kBadRequest, "unknown view " + DescribeJsonValue(name) + " in 'views': use " +
                                             std::string(render::kViewNames));
         }
         if (std::find(views.begin(), views.end(), *view) == views.end()) views.push_back(*view);
@@ -109,6 +126,7 @@ void AddLightRoutes(Router& router, const PluginShelf& shelf) {
         const std::vector<render::View> views = ReadViews(body);
         request.colour = std::find(views.begin(), views.end(), render::View::Colour) != views.end();
         request.threads = std::max(1u, std::thread::hardware_concurrency());
+        request.cancel = &exchange.cancelled;
 
         solid::Solid solid;
         if (file) {
@@ -122,12 +140,15 @@ void AddLightRoutes(Router& router, const PluginShelf& shelf) {
             solid = BuildStoneSolid(stone);
         }
         exchange.timing.Mark("solid");
+        const int passes = 1 + (request.fire || request.colour ? 2 : 0) + (request.colour ? 1 : 0);
+        CheckTraceWork(solid.faces.size(), request.size, passes, solid::RefractiveIndex(request.index, request.wavelengthUm));
         optics::LightResult light;
         try {
             light = optics::TraceLight(solid, request);
         } catch (const solid::SolidError& error) {
             throw ApiError(kConflict, std::string("the stone cannot be traced: ") + error.what());
         }
+        if (exchange.cancelled) throw ApiError(kConflict, "the trace was stopped: nobody waits for it any more");
         exchange.timing.Mark("trace");
 
         nlohmann::json json;

@@ -38,7 +38,7 @@ bool RequestGuard::IsOwnName(std::string_view host) const {
     return std::find(names_.begin(), names_.end(), host) != names_.end();
 }
 
-std::optional<std::string> RequestGuard::Refusal(const httplib::Request& request) const {
+std::optional<std::string> RequestGuard::Refusal(const Request& request) const {
     const std::string host = request.get_header_value("Host");
     if (request.has_header("Host") && !IsOwnName(HostName(host))) {
         return "the server answers to its own names only, not to '" + HostName(host) +

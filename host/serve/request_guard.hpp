@@ -5,7 +5,7 @@
 // send no Origin (curl, scripts) are served.
 #pragma once
 
-#include <httplib.h>
+#include "serve/http_message.hpp"
 
 #include <optional>
 #include <string>
@@ -20,7 +20,7 @@ public:
     RequestGuard(const std::string& listen, const std::vector<std::string>& allowedHosts);
 
     // Why the request is refused (403), or nullopt.
-    std::optional<std::string> Refusal(const httplib::Request& request) const;
+    std::optional<std::string> Refusal(const Request& request) const;
 
 private:
     bool IsOwnName(std::string_view host) const;

@@ -2,7 +2,6 @@
 
 #include "core/errors.hpp"
 #include "serve/api_error.hpp"
-#include "core/errors.hpp"
 
 #include <nlohmann/json.hpp>
 #include <exception>
@@ -10,12 +9,13 @@
 
 namespace cutting::host::serve {
 
-void SetError(httplib::Response& response, int status, const std::string& message) {
+void SetError(Response& response, int status, const std::string& message) {
     response.status = status;
-    response.set_content(nlohmann::json{{"error", message}, {"status", status}}.dump() + "\n", kJsonContentType);
+    const nlohmann::json body{{"error", message}, {"status", status}};
+    response.set_content(body.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n", kJsonContentType);
 }
 
-void SetJson(httplib::Response& response, const std::string& json) {
+void SetJson(Response& response, const std::string& json) {
     response.set_content(json, kJsonContentType);
 }
 
@@ -23,7 +23,7 @@ void Router::Add(std::string method, const std::string& pattern, RouteHandler ha
     routes_.push_back({std::move(method), std::regex(pattern), std::move(handler)});
 }
 
-void Router::Dispatch(const httplib::Request& request, httplib::Response& response) const {
+void Router::Dispatch(const Request& request, Response& response, const std::atomic<bool>& cancelled) const {
     ServerTiming timing;
     const std::string method = request.method == "HEAD" ? "GET" : request.method;
     const Route* chosen = nullptr;
@@ -41,7 +41,7 @@ void Router::Dispatch(const httplib::Request& request, httplib::Response& respon
     }
     try {
         if (chosen) {
-            Exchange exchange{request, response, std::move(match), timing};
+            Exchange exchange{request, response, std::move(match), timing, cancelled};
             chosen->handler(exchange);
         } else if (!allowed.empty()) {
             response.set_header("Allow", allowed);

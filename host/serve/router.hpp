@@ -5,10 +5,10 @@
 // and every answer carries a Server-Timing header.
 #pragma once
 
+#include "serve/http_message.hpp"
 #include "serve/server_timing.hpp"
 
-#include <httplib.h>
-
+#include <atomic>
 #include <functional>
 #include <regex>
 #include <string>
@@ -17,10 +17,14 @@
 namespace cutting::host::serve {
 
 struct Exchange {
-    const httplib::Request& request;
-    httplib::Response& response;
+    const Request& request;
+    Response& response;
     std::smatch match;     // the route's pattern against the path
     ServerTiming& timing;  // handlers mark their phases
+    // Raised when nobody waits for the answer any more (the client left, a
+    // newer request replaced this one, the server stops): long work checks
+    // it and stops.
+    const std::atomic<bool>& cancelled;
 };
 
 using RouteHandler = std::function<void(Exchange&)>;
@@ -30,7 +34,7 @@ public:
     // `pattern` must match the whole path; HEAD is answered by GET routes.
     void Add(std::string method, const std::string& pattern, RouteHandler handler);
 
-    void Dispatch(const httplib::Request& request, httplib::Response& response) const;
+    void Dispatch(const Request& request, Response& response, const std::atomic<bool>& cancelled) const;
 
 private:
     struct Route {
@@ -41,15 +45,14 @@ private:
     std::vector<Route> routes_;
 };
 
-// The content type of every JSON answer. With the charset spelt out, the
-// HTTP library leaves the answer uncompressed: its brotli costs tens of
-// milliseconds per answer, far more than the answer takes to compute.
+// The content type of every JSON answer.
 inline constexpr const char* kJsonContentType = "application/json; charset=utf-8";
 
-// Sets the JSON error body and status.
-void SetError(httplib::Response& response, int status, const std::string& message);
+// Sets the JSON error body and status. The message may hold any bytes: what
+// is not UTF-8 is replaced.
+void SetError(Response& response, int status, const std::string& message);
 
 // Sets a JSON body.
-void SetJson(httplib::Response& response, const std::string& json);
+void SetJson(Response& response, const std::string& json);
 
 }  // namespace cutting::host::serve

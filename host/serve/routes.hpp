@@ -11,6 +11,7 @@
 //   GET  /, /app.js, ...                       the page, from the files built into the program
 #pragma once
 
+#include "serve/http_message.hpp"
 #include "serve/plugin_shelf.hpp"
 #include "serve/router.hpp"
 
@@ -25,6 +26,12 @@ void AddExportRoutes(Router& router, const PluginShelf& shelf);
 void AddSweepRoutes(Router& router, const PluginShelf& shelf);
 void AddLightRoutes(Router& router, const PluginShelf& shelf);
 void AddPageRoutes(Router& router);
+
+// The routes whose work grows with what the request asks for (light traces,
+// sweeps): they run on the server's compute pool.
+inline bool IsComputeRoute(const Request& request) {
+    return request.method == "POST" && (request.path == "/api/light" || request.path == "/api/sweep");
+}
 
 #ifdef CUTTING_SERVE_OPTIMIZE
 // Returns the store of running and finished jobs, which the routes use: keep

@@ -51,7 +51,8 @@ void AddSweepRoutes(Router& router, const PluginShelf& shelf) {
         if (x.parameter.id == y.parameter.id) throw ApiError(kBadRequest, "'x' and 'y' both sweep '" + x.parameter.name + "'");
 
         const unsigned threads = std::max(1u, std::thread::hardware_concurrency());
-        const exporter::SweepMap map = RunSweep(base, x, y, shade, threads);
+        const exporter::SweepMap map = RunSweep(base, x, y, shade, threads, {}, &exchange.cancelled);
+        if (exchange.cancelled) throw ApiError(kConflict, "the sweep was stopped: nobody waits for it any more");
         exchange.timing.Mark("sweep");
         if (format == "svg") {
             exchange.response.set_content(exporter::DrawSweepSvg(map), "image/svg+xml; charset=utf-8");

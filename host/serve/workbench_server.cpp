@@ -1,12 +1,11 @@
 #include "serve/workbench_server.hpp"
 
 #include "serve/api_error.hpp"
-#include "serve/listen_backlog.hpp"
 #include "serve/routes.hpp"
 
 #include <algorithm>
-#include <cstdint>
-#include <stdexcept>
+#include <cctype>
+#include <string_view>
 #include <thread>
 #include <utility>
 
@@ -14,16 +13,34 @@ namespace cutting::host::serve {
 
 namespace {
 constexpr int kForbidden = 403;
-}
+constexpr const char* kSupersedeKey = "X-Supersede-Key";
+constexpr std::size_t kMaxSupersedeKeys = 1024;
 
-std::size_t ServerSettings::DefaultThreadCount() {
-    return std::max<std::size_t>(32, 8 * std::max(1u, std::thread::hardware_concurrency()));
+bool IsMultipart(std::string_view contentType) {
+    constexpr std::string_view kMultipart = "multipart/";
+    return contentType.size() >= kMultipart.size() &&
+           std::equal(kMultipart.begin(), kMultipart.end(), contentType.begin(),
+                      [](char a, char b) { return a == std::tolower(static_cast<unsigned char>(b)); });
+}
+}  // namespace
+
+std::size_t ServerSettings::DefaultComputeThreads() {
+    return std::max(1u, std::thread::hardware_concurrency());
 }
 
 WorkbenchServer::WorkbenchServer(const ServerSettings& settings)
     : shelf_(settings.pluginFolders, settings.workers),
       allowedHosts_(settings.allowedHosts),
-      listenBacklog_(settings.listenBacklog) {
+      listenBacklog_(settings.listenBacklog),
+      quickPool_(std::max<std::size_t>(1, settings.threads), settings.maxQueued),
+      computePool_(std::max<std::size_t>(1, settings.computeThreads), settings.maxQueuedCompute),
+      http_(settings.http,
+            [this](const Request& request, Response& response, const CancelFlag& cancel) {
+                Serve(request, response, cancel);
+            },
+            [this](const Request& request, const CancelFlag& cancel, std::function<void()> run) {
+                return Schedule(request, cancel, std::move(run));
+            }) {
     AddCatalogueRoutes(router_, shelf_);
     AddStoneRoutes(router_, shelf_);
     AddExportRoutes(router_, shelf_);
@@ -33,89 +50,54 @@ WorkbenchServer::WorkbenchServer(const ServerSettings& settings)
 #ifdef CUTTING_SERVE_OPTIMIZE
     optimizeJobs_ = AddOptimizeRoutes(router_, shelf_, settings.abandonJobsAfter);
 #endif
-
-    const std::size_t threads = settings.threads;
-    http_.new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
-    http_.set_payload_max_length(settings.maxBodyBytes);
-    // Answers go out at once: without this, a small answer can wait for the
-    // client's delayed acknowledgement (tens of milliseconds per edit).
-    http_.set_tcp_nodelay(true);
-    http_.set_socket_options([this](socket_t socket) {
-        PrepareListeningSocket(socket);
-        listeningSocket_ = static_cast<int>(socket);
-    });
-    // Bodies are read here, as sent, whatever their Content-Type: read by the
-    // library, a form-typed body (curl -d) would be parsed as a form and
-    // refused beyond a few kilobytes.
-    const std::size_t maxBody = settings.maxBodyBytes;
-    const std::string tooLarge = "the body is larger than the " + std::to_string(maxBody) +
-                                 " bytes (1 MiB) the server takes";
-    const auto withBody = [this, maxBody, tooLarge](const httplib::Request& request, httplib::Response& response,
-                                                    const httplib::ContentReader& reader) {
-        std::string body;
-        bool fits = true;
-        const bool read = reader([&](const char* data, size_t length) {
-            fits = body.size() + length <= maxBody;
-            if (fits) body.append(data, length);
-            return fits;
-        });
-        // The library stops reading a body longer than the limit by itself.
-        const bool announcedTooLarge = request.get_header_value<std::uint64_t>("Content-Length") > maxBody;
-        if (!fits || (!read && announcedTooLarge)) {
-            SetError(response, kPayloadTooLarge, tooLarge);
-            return;
-        }
-        if (!read) {
-            SetError(response, kBadRequest, "the request's body cannot be read");
-            return;
-        }
-        Serve(request, response, std::move(body));
-    };
-    const auto withoutBody = [this](const httplib::Request& request, httplib::Response& response) {
-        Serve(request, response, request.body);
-    };
-    // The router answers every method and path itself, 404 and 405 included.
-    http_.Get(".*", withoutBody);
-    http_.Options(".*", withoutBody);
-    http_.Post(".*", withBody);
-    http_.Put(".*", withBody);
-    http_.Patch(".*", withBody);
-    http_.Delete(".*", withBody);
-    // What httplib refuses before routing (a body over the limit: 413, a
-    // request it cannot read: 400) gets the same JSON shape.
-    http_.set_error_handler([tooLarge](const httplib::Request&, httplib::Response& response) {
-        if (!response.body.empty()) return;
-        SetError(response, response.status,
-                 response.status == kPayloadTooLarge ? tooLarge : "the request cannot be read");
-    });
 }
 
-void WorkbenchServer::Serve(const httplib::Request& request, httplib::Response& response, std::string body) const {
+WorkbenchServer::~WorkbenchServer() {
+    Stop();
+    quickPool_.Close();
+    computePool_.Close();
+}
+
+// A request that replaces an earlier one stops it as soon as it has come,
+// before it waits for a thread.
+bool WorkbenchServer::Schedule(const Request& request, const CancelFlag& cancel, std::function<void()> run) {
+    const std::string key = request.get_header_value(kSupersedeKey);
+    if (!key.empty() && !(guard_ && guard_->Refusal(request))) {
+        const std::lock_guard lock(supersedeMutex_);
+        if (const auto earlier = running_[key].lock()) earlier->store(true);
+        running_[key] = cancel;
+        if (running_.size() > kMaxSupersedeKeys) {
+            std::erase_if(running_, [](const auto& entry) { return entry.second.expired(); });
+        }
+    }
+    return (IsComputeRoute(request) ? computePool_ : quickPool_).TryPost(std::move(run));
+}
+
+void WorkbenchServer::Serve(const Request& request, Response& response, const CancelFlag& cancel) {
     if (const auto refusal = guard_ ? guard_->Refusal(request) : std::nullopt) {
         SetError(response, kForbidden, *refusal);
         return;
     }
-    if (body.size() == request.body.size()) {
-        router_.Dispatch(request, response);
+    // Bodies are read as sent, as JSON, whatever their Content-Type; a form's
+    // parts are not unpacked.
+    if (!request.body.empty() && IsMultipart(request.get_header_value("Content-Type"))) {
+        SetError(response, kUnsupportedMediaType,
+                 "multipart/form-data is not read: send the JSON itself as the body (any Content-Type)");
         return;
     }
-    httplib::Request withBody = request;
-    withBody.body = std::move(body);
-    router_.Dispatch(withBody, response);
+    router_.Dispatch(request, response, *cancel);
 }
 
 int WorkbenchServer::Bind(const std::string& address, int port) {
     guard_.emplace(address, allowedHosts_);
-    const int bound = port == 0 ? http_.bind_to_any_port(address) : (http_.bind_to_port(address, port) ? port : -1);
-    if (bound <= 0) throw std::runtime_error("cannot listen on " + address + ":" + std::to_string(port));
-    // The library listens with a queue of 5 connections: a burst of clients
-    // overflows it and waits a second for the kernel's retry.
-    RaiseListenBacklog(static_cast<socket_t>(listeningSocket_), listenBacklog_);
-    return bound;
+    return http_.Bind(address, port, listenBacklog_);
 }
 
-bool WorkbenchServer::Run() { return http_.listen_after_bind(); }
+bool WorkbenchServer::Run() {
+    http_.Run();
+    return true;
+}
 
-void WorkbenchServer::Stop() { http_.stop(); }
+void WorkbenchServer::Stop() { http_.Stop(); }
 
 }  // namespace cutting::host::serve

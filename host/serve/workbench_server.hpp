@@ -1,25 +1,33 @@
 // The workbench as an HTTP server: the page and the JSON API over the
-// plug-ins of the given folders. Requests are served on a pool of threads;
-// each works on its own stone, so requests on different stones run at once.
+// plug-ins of the given folders. Connections are read and written by one
+// thread (serve/http_server.hpp); requests run on two pools: light traces
+// and sweeps on a compute pool sized to the processors, everything else
+// (stones, the catalogue, downloads, the page) on a pool of its own, so a
+// stone never waits behind a trace. A full pool queue answers 503.
 // Plug-ins run in worker processes (see worker/plugin_workers.hpp): a crash
 // answers 502, a hang 504, and the server goes on.
+//
+// A request that carries an X-Supersede-Key header replaces the running
+// request with the same key: the earlier one stops its work (and answers 409).
 //
 //   WorkbenchServer server({.pluginFolders = PluginFolders()});
 //   const int port = server.Bind("127.0.0.1", 0);   // 0: any free port
 //   server.Run();                                    // until Stop()
 #pragma once
 
+#include "serve/http_server.hpp"
 #include "serve/plugin_shelf.hpp"
 #include "serve/request_guard.hpp"
 #include "serve/router.hpp"
+#include "serve/work_pool.hpp"
 #include "worker/plugin_workers.hpp"
-
-#include <httplib.h>
 
 #include <chrono>
 #include <cstddef>
 #include <filesystem>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -32,20 +40,22 @@ struct ServerSettings {
     // no program given, in this process (a crash in a plug-in ends it).
     worker::WorkerSettings workers;
     std::vector<std::string> allowedHosts;  // names the server answers to besides its own
-    std::size_t threads = DefaultThreadCount();
-    std::size_t maxBodyBytes = 1u << 20;    // larger bodies are answered 413
-    int listenBacklog = 512;                // connections the kernel queues before they are served
+    HttpLimits http;                         // connections, deadlines, head and body sizes
+    std::size_t threads = 16;                // for stones, the catalogue, downloads and the page
+    std::size_t computeThreads = DefaultComputeThreads();  // for light traces and sweeps
+    std::size_t maxQueued = 64;              // requests waiting for the first pool; beyond: 503
+    std::size_t maxQueuedCompute = 16;       // requests waiting for the compute pool; beyond: 503
+    int listenBacklog = 512;                 // connections the kernel queues before they are accepted
     std::chrono::milliseconds abandonJobsAfter{60000};  // optimisations nobody asks about are cancelled
 
-    // Eight per processor, at least 32: requests mostly wait for a plug-in
-    // worker or a client, and 64 clients opening a connection each must not
-    // queue behind a browser's idle ones.
-    static std::size_t DefaultThreadCount();
+    // One per processor.
+    static std::size_t DefaultComputeThreads();
 };
 
 class WorkbenchServer {
 public:
     explicit WorkbenchServer(const ServerSettings& settings);
+    ~WorkbenchServer();
     WorkbenchServer(const WorkbenchServer&) = delete;
     WorkbenchServer& operator=(const WorkbenchServer&) = delete;
 
@@ -59,19 +69,24 @@ public:
     // Serves until Stop(); returns false when serving failed.
     bool Run();
 
-    // Safe to call from another thread.
+    // Stops serving: every running request and optimisation is told to stop,
+    // every connection closed. Safe to call from another thread.
     void Stop();
 
 private:
-    void Serve(const httplib::Request& request, httplib::Response& response, std::string body) const;
+    void Serve(const Request& request, Response& response, const CancelFlag& cancel);
+    bool Schedule(const Request& request, const CancelFlag& cancel, std::function<void()> run);
 
     PluginShelf shelf_;
     Router router_;
     std::vector<std::string> allowedHosts_;
     std::optional<RequestGuard> guard_;  // set by Bind
     int listenBacklog_;
-    int listeningSocket_ = -1;
-    httplib::Server http_;
+    std::mutex supersedeMutex_;
+    std::map<std::string, std::weak_ptr<std::atomic<bool>>> running_;  // by X-Supersede-Key
+    WorkPool quickPool_;
+    WorkPool computePool_;
+    HttpServer http_;
     // The background optimisations, where they are built: last, so that
     // they are finished before the plug-ins and the router go.
     std::shared_ptr<void> optimizeJobs_;

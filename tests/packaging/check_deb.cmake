@@ -11,7 +11,7 @@ execute_process(COMMAND dpkg-deb -f "${deb}" Package Architecture Depends
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "dpkg-deb -f failed: ${err}")
 endif()
-foreach(expected "Package: cutting-host" "Architecture: amd64" "libnlopt0" "libcpp-httplib0.11" "libc6" "libstdc\\+\\+6")
+foreach(expected "Package: cutting-host" "Architecture: amd64" "libnlopt0" "libc6" "libstdc\\+\\+6")
   if(NOT fields MATCHES "${expected}")
     message(FATAL_ERROR "the package's fields lack '${expected}':\n${fields}")
   endif()
@@ -28,7 +28,7 @@ expect_files("${root}"
   usr/lib/cutting-plugins/Lirento.so
   usr/lib/cutting-plugins/Tavolet.so
   ${licences})
-foreach(licence CLI11 fmt nlohmann-json stb three.js tinygltf)
+foreach(licence Boost CLI11 fmt nlohmann-json stb three.js tinygltf)
   if(NOT EXISTS "${root}/usr/share/doc/cutting-host/licences/${licence}.txt")
     message(FATAL_ERROR "the licence of ${licence} is missing from the package")
   endif()
@@ -40,3 +40,5 @@ if(NOT rc EQUAL 0)
   message(FATAL_ERROR "cutting-host list from the unpacked package failed (${rc}): ${err}")
 endif()
 expect_listed_plugins("${json}" "${root}/usr/lib/cutting-plugins" .so)
+
+expect_serves_a_stone("${root}/usr/bin/cutting-host")

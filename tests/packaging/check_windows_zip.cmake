@@ -15,7 +15,7 @@ if(NOT rc EQUAL 0)
 endif()
 get_filename_component(top "${zip}" NAME_WLE)
 set(folder "${unpacked}/${top}")
-set(licences CLI11 GCC-runtime NLopt NLopt-Debian cpp-httplib fmt mingw-w64-runtime nlohmann-json stb three.js tinygltf)
+set(licences Boost CLI11 GCC-runtime NLopt NLopt-Debian fmt mingw-w64-runtime nlohmann-json stb three.js tinygltf)
 list(TRANSFORM licences REPLACE "(.+)" "licences/\\1.txt" OUTPUT_VARIABLE licence_files)
 expect_files("${folder}" cutting-host.exe Lirento.dll Tavolet.dll README.txt start-workbench.cmd ${licence_files})
 
@@ -28,7 +28,7 @@ if(NOT script MATCHES "\"%~dp0cutting-host\\.exe\" serve --open\n" OR without_cr
 endif()
 
 # DLLs every Windows installation has.
-set(system_dlls kernel32.dll msvcrt.dll user32.dll advapi32.dll ntdll.dll ws2_32.dll shell32.dll ole32.dll)
+set(system_dlls kernel32.dll msvcrt.dll user32.dll advapi32.dll ntdll.dll ws2_32.dll mswsock.dll shell32.dll ole32.dll)
 foreach(program cutting-host.exe Lirento.dll Tavolet.dll)
   execute_process(COMMAND "${OBJDUMP}" -p "${folder}/${program}" RESULT_VARIABLE rc OUTPUT_VARIABLE text ERROR_VARIABLE err)
   if(NOT rc EQUAL 0)
@@ -57,3 +57,6 @@ endif()
 string(REPLACE "\r" "" json "${json}")
 # wine shows the unpacked folder as Z:\...
 expect_listed_plugins("${json}" "Z:${folder}" .dll)
+
+# The probe is a Windows program too: it starts the unpacked one under wine.
+expect_serves_a_stone("Z:${folder}/cutting-host.exe" "${EMULATOR}")

@@ -6,7 +6,7 @@
 #include "serve/workbench_server.hpp"
 
 #include <gtest/gtest.h>
-#include <httplib.h>
+#include "http_client.hpp"
 #include <nlohmann/json.hpp>
 
 #include <fstream>
@@ -45,8 +45,8 @@ protected:
         server_.reset();
     }
 
-    static httplib::Result Post(const std::string& path, const json& body) {
-        httplib::Client client("127.0.0.1", port_);
+    static testing_support::HttpResult Post(const std::string& path, const json& body) {
+        testing_support::HttpClient client("127.0.0.1", port_);
         client.set_read_timeout(30, 0);
         return client.Post(path.c_str(), body.dump(), "application/json");
     }

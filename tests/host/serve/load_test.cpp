@@ -41,7 +41,7 @@ TEST(ServeLoad, SixtyFourClientsWithAConnectionPerRequestAreAllAnswered) {
             for (int r = 0; r < kRequests; ++r) {
                 const json body{{"plugin", "Lirento"}, {"edits", {"table=" + std::to_string(50 + (c + r) % 15) + "%"}}};
                 const auto sent = Clock::now();
-                httplib::Client client = server.Client();  // a new connection each time
+                testing_support::HttpClient client = server.Client();  // a new connection each time
                 auto result = client.Post("/api/stone", body.dump(), "application/json");
                 own.push_back(std::chrono::duration<double, std::milli>(Clock::now() - sent).count());
                 if (!result || result->status != 200) ++failed;
@@ -60,7 +60,7 @@ TEST(ServeLoad, SixtyFourClientsWithAConnectionPerRequestAreAllAnswered) {
 
 TEST(ServeLoad, TheServersOwnTimeForAnEdit) {
     TestServer server(testing_support::WorkerServerSettings({PLUGIN_DIR}));
-    httplib::Client client = server.Client();
+    testing_support::HttpClient client = server.Client();
     std::vector<double> totals;
     for (int r = 0; r < 60; ++r) {
         const json body{{"plugin", "Lirento"}, {"edits", {"table=" + std::to_string(50 + r % 15) + "%", "crown-angle=34deg"}}};

@@ -61,14 +61,19 @@ TEST(OptimizeControl, DeleteCancelsAJobAndKeepsTheBestResultSoFar) {
     EXPECT_EQ(unknown->status, 404);
 }
 
-TEST(OptimizeControl, AJobNobodyAsksAboutIsCancelled) {
+TEST(OptimizeControl, AJobIsCancelledOnlyOnceNobodyAsksAboutIt) {
     serve::ServerSettings settings = testing_support::WorkerServerSettings({PLUGIN_DIR});
     settings.abandonJobsAfter = std::chrono::milliseconds(500);
     TestServer server(settings);
     const std::string path = StartJob(server);
     ASSERT_FALSE(path.empty());
-    // Nobody asks from here on but the last look, which comes once the job
-    // should long have been cancelled (a busy machine may take a while to
+    // Asked about every 100 ms for four times the abandon time: it runs on.
+    const auto asking = Clock::now();
+    while (Clock::now() - asking < std::chrono::seconds(2)) {
+        ASSERT_EQ(Get(server, path)["state"], "running");
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    // Then nobody asks: it is cancelled (a busy machine may take a while to
     // reach the search's next stopping point).
     std::this_thread::sleep_for(std::chrono::seconds(3));
     json status = Get(server, path);
@@ -77,6 +82,23 @@ TEST(OptimizeControl, AJobNobodyAsksAboutIsCancelled) {
         status = Get(server, path);
     }
     EXPECT_EQ(status["state"], "cancelled");
+}
+
+TEST(OptimizeControl, DeleteDuringTheConfirmingTracesCancels) {
+    TestServer server(testing_support::WorkerServerSettings({PLUGIN_DIR}));
+    const json quickSearch{{"plugin", "Lirento"}, {"starts", 1}, {"evaluations", 4}, {"optics_size", 16},
+                           {"confirm_size", 1024}};
+    const std::string path = StartJob(server, quickSearch);
+    ASSERT_FALSE(path.empty());
+    json status = Get(server, path);
+    for (int i = 0; i < 3000 && status["state"] == "running" && status.value("fraction", 0.0) < 1.0; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        status = Get(server, path);
+    }
+    ASSERT_EQ(status["state"], "running") << "the confirming traces ended before they could be cancelled";
+    auto cancelled = server.Client().Delete(path);
+    ASSERT_TRUE(cancelled);
+    EXPECT_EQ(json::parse(cancelled->body)["state"], "cancelled") << cancelled->body;
 }
 
 TEST(OptimizeControl, AJobOfTooMuchWorkIsRefusedBeforeItStarts) {
@@ -106,6 +128,8 @@ TEST(OptimizeControl, StoppingTheServerCancelsRunningJobs) {
     ASSERT_FALSE(StartJob(server).empty());
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     const double seconds = server.Stop().count();
+    // A running search stops at its next evaluation, a trace at its next row.
+    EXPECT_LT(seconds, 2.0);
     std::printf("[ measured ] stopped with two jobs running in %.3f s\n", seconds);
 }
 

@@ -7,9 +7,17 @@
 
 #include <atomic>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
+
+#if defined(__linux__)
+#include <csignal>
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -78,6 +86,62 @@ TEST(PluginWorkers, ACrashAnswers502AndAHang504WhileTheOtherPluginsServe) {
     EXPECT_GT(served.load(), 0);
     std::printf("[ measured ] %d Tavolet stones served to 8 clients meanwhile\n", served.load());
 }
+
+// A sweep that reaches the values where the plug-in fails, in InitVertex
+// while its cells are shaded: the failure is answered, naming the plug-in and
+// the call, and the server serves on.
+TEST(PluginWorkers, ASweepWhosePluginFailsAnswers502Or504) {
+    TestServer server(FixtureSettings());
+    struct Case {
+        std::string plugin;
+        int status;
+        std::string message;
+    };
+    for (const Case& c : {Case{"Crashy", 502, kCrashMessage}, Case{"Hangy", 504, "Hangy: InitVertex did not return"}}) {
+        const json body{{"plugin", c.plugin}, {"x", "diameter=5mm:20mm:4"}, {"y", "ratio=0.5:1:3"},
+                        {"shade", "carats"}, {"format", "csv"}};
+        auto result = server.Client().Post("/api/sweep", body.dump(), "application/json");
+        ASSERT_TRUE(result) << c.plugin;
+        EXPECT_EQ(result->status, c.status) << c.plugin << ": " << result->body;
+        EXPECT_NE(result->body.find(c.message), std::string::npos) << result->body;
+        EXPECT_EQ(PostStone(server, c.plugin, "diameter=6mm").status, 200);
+    }
+}
+
+#if defined(__linux__)
+// Worker processes of this test process, from /proc.
+std::vector<int> WorkerPids() {
+    std::vector<int> pids;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+        std::ifstream stat(entry.path() / "stat");
+        std::string line;
+        std::getline(stat, line);
+        const auto close = line.rfind(')');
+        if (close == std::string::npos) continue;
+        std::istringstream rest(line.substr(close + 2));
+        char state = 0;
+        int parent = 0;
+        rest >> state >> parent;
+        if (parent == static_cast<int>(getpid()) && state != 'Z') pids.push_back(std::stoi(name));
+    }
+    return pids;
+}
+
+TEST(PluginWorkers, IdleWorkersKilledFromOutsideAreReplacedUnnoticed) {
+    TestServer server(FixtureSettings());
+    for (int i = 0; i < 4; ++i) ASSERT_EQ(PostStone(server, "Tavolet", "diameter=6mm").status, 200);
+    const std::vector<int> workers = WorkerPids();
+    ASSERT_FALSE(workers.empty());
+    for (const int pid : workers) kill(pid, SIGKILL);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    for (int i = 0; i < 6; ++i) {
+        const Answer answer = PostStone(server, "Tavolet", "diameter=" + std::to_string(3 + i) + "mm");
+        EXPECT_EQ(answer.status, 200) << answer.error;
+    }
+}
+#endif
 
 #ifdef CUTTING_SERVE_OPTIMIZE
 TEST(PluginWorkers, AnOptimisationWhosePluginCrashesEndsFailedWithItsMessage) {

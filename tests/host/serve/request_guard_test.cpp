@@ -40,7 +40,7 @@ TEST(RequestGuard, ForeignHostsAndOtherSitesAreRefused) {
         {"evil.example:" + port, "http://evil.example:" + port, "text/plain", 403},
     };
     for (const Case& c : cases) {
-        httplib::Headers headers;
+        testing_support::HttpHeaders headers;
         if (!c.host.empty()) headers.emplace("Host", c.host);
         if (!c.origin.empty()) headers.emplace("Origin", c.origin);
         for (const char* path : {"/api/stone", "/api/optimize"}) {

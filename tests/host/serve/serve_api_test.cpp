@@ -9,7 +9,7 @@
 #include "png_pixels.hpp"
 
 #include <gtest/gtest.h>
-#include <httplib.h>
+#include "http_client.hpp"
 #include <nlohmann/json.hpp>
 
 #include <array>
@@ -51,8 +51,8 @@ protected:
         server_.reset();
     }
 
-    static httplib::Client Client() {
-        httplib::Client client("127.0.0.1", port_);
+    static testing_support::HttpClient Client() {
+        testing_support::HttpClient client("127.0.0.1", port_);
         client.set_read_timeout(30, 0);
         return client;
     }
@@ -414,8 +414,8 @@ TEST_F(ServeApi, BadRequestsAreRefusedAndTheServerKeepsServing) {
         {"GET", "/CMakeLists.txt", "", 404, ""},
     };
     for (const Case& c : cases) {
-        httplib::Client client = Client();
-        httplib::Result result = c.method == "GET"    ? client.Get(c.path.c_str())
+        testing_support::HttpClient client = Client();
+        testing_support::HttpResult result = c.method == "GET"    ? client.Get(c.path.c_str())
                                  : c.method == "POST" ? client.Post(c.path.c_str(), c.body, "application/json")
                                  : c.method == "PUT"  ? client.Put(c.path.c_str(), c.body, "text/plain")
                                                       : client.Delete(c.path.c_str());
@@ -442,7 +442,7 @@ TEST_F(ServeApi, EightClientsAtOnceAreEachAnsweredCorrectly) {
     std::vector<std::thread> clients;
     for (int c = 0; c < kClients; ++c) {
         clients.emplace_back([c, &wrong] {
-            httplib::Client client = Client();
+            testing_support::HttpClient client = Client();
             for (int r = 0; r < kRequests; ++r) {
                 const int table = 50 + (c * kRequests + r) % 20;  // % of the width
                 bool right = false;
@@ -505,7 +505,7 @@ TEST_F(ServeApi, ListensOnTheLoopbackAddressOnly) {
     serve::WorkbenchServer second(serve::ServerSettings{});
     EXPECT_THROW(second.Bind("127.0.0.1", port_), std::runtime_error) << "a second server on the same port";
 
-    httplib::Client other("127.0.0.2", port_);
+    testing_support::HttpClient other("127.0.0.2", port_);
     other.set_connection_timeout(2, 0);
     EXPECT_FALSE(other.Get("/api/plugins")) << "answered on 127.0.0.2";
 }

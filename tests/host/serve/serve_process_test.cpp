@@ -11,7 +11,7 @@
 #include "server_process.hpp"
 
 #include <gtest/gtest.h>
-#include <httplib.h>
+#include "http_client.hpp"
 #include <nlohmann/json.hpp>
 
 #include <cmath>
@@ -35,8 +35,8 @@ protected:
     }
     static void TearDownTestSuite() { server_.reset(); }
 
-    static httplib::Client Client() {
-        httplib::Client client("127.0.0.1", server_->Port());
+    static testing_support::HttpClient Client() {
+        testing_support::HttpClient client("127.0.0.1", server_->Port());
         client.set_read_timeout(120, 0);
         return client;
     }

@@ -5,7 +5,7 @@
 
 #include "serve/workbench_server.hpp"
 
-#include <httplib.h>
+#include "http_client.hpp"
 #include <nlohmann/json.hpp>
 
 #include <chrono>
@@ -35,8 +35,8 @@ public:
 
     int Port() const { return port_; }
 
-    httplib::Client Client() const {
-        httplib::Client client("127.0.0.1", port_);
+    testing_support::HttpClient Client() const {
+        testing_support::HttpClient client("127.0.0.1", port_);
         client.set_read_timeout(60, 0);
         return client;
     }
