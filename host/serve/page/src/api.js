@@ -20,11 +20,14 @@ export async function getJson(path) {
   return (await answer(await fetch(path))).json();
 }
 
-export async function postJson(path, body) {
+// `signal` (an AbortSignal) may cancel the request: the server then stops
+// its work.
+export async function postJson(path, body, signal = undefined) {
   const response = await fetch(path, {
     method: 'POST',
     headers: { 'Content-Type': 'application/json' },
     body: JSON.stringify(body),
+    signal,
   });
   return answer(response);
 }

@@ -53,6 +53,7 @@ export class LightPanel {
     this.askedSize = 0;    // and the size it was asked at
     this.settleTimer = null;
     this.timed = new WeakSet();  // designs whose edit-to-light time is taken
+    this.fullTrace = null;       // the AbortController of a full-size trace under way
     this.requests = new LatestOnly((request, overtaken) => this.trace(request, overtaken));
     const again = () => this.refresh();
     this.viewSelect.addEventListener('change', again);
@@ -90,6 +91,9 @@ export class LightPanel {
     if (size === SIZE) clearTimeout(this.settleTimer);
     this.designKey = JSON.stringify(designBody(this.design));
     this.askedSize = size;
+    // A full-size trace under way would be dropped when it came: it is
+    // cancelled, and the server stops tracing it.
+    if (this.fullTrace) this.fullTrace.abort();
     this.requests.request({
       design: this.design,
       size,
@@ -103,7 +107,14 @@ export class LightPanel {
     const started = performance.now();
     try {
       const body = { ...designBody(design), size, tilt, tilt_axis: axis, views: [view] };
-      const light = await (await postJson('/api/light', body)).json();
+      const abort = size === SIZE ? new AbortController() : null;
+      this.fullTrace = abort;
+      let light;
+      try {
+        light = await (await postJson('/api/light', body, abort?.signal)).json();
+      } finally {
+        if (this.fullTrace === abort) this.fullTrace = null;
+      }
       // A small picture still follows the drag when a newer one waits; a full one is dropped.
       if (overtaken() && size === SIZE) return;
       this.image.src = light.views[view];
