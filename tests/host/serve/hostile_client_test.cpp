@@ -247,10 +247,12 @@ TEST(HostileClients, ANewerRequestWithTheSameKeyStopsTheEarlierOne) {
 std::string FacetedBall(int step) {
     std::string design = "GemCad 5.0\ng 96 0.0\ny 1 n\nI 2.42\nH a faceted ball\n";
     std::string indices;
-    for (int i = 1; i <= 96; ++i) indices += " " + std::to_string(i);
+    for (int i = 1; i <= 96; ++i) indices.append(" ").append(std::to_string(i));
     for (int angle = step; angle <= 90; angle += step) {
-        design += "a " + std::to_string(angle) + ".0 1.0" + indices + "\n";
-        if (angle < 90) design += "a -" + std::to_string(angle) + ".0 1.0" + indices + "\n";
+        for (const char* side : {"", "-"}) {
+            if (angle == 90 && *side == '-') continue;  // one girdle row
+            design.append("a ").append(side).append(std::to_string(angle)).append(".0 1.0").append(indices).append("\n");
+        }
     }
     return design + "a 0.0 1.0 96\n";
 }
