@@ -151,6 +151,7 @@ private:
             error == asio::error::connection_reset || error == asio::error::operation_aborted) {
             return Close();
         }
+        if (error == http::error::body_limit) return Refuse(kPayloadTooLarge, TooLarge());  // as Content-Length says
         if (error) return Refuse(kBadRequest, "the request cannot be read as HTTP/1.1");
         const auto& head = parser_->get();
         if (static_cast<std::size_t>(std::distance(head.begin(), head.end())) > server_.limits.maxHeaderFields) {

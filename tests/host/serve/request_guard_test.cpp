@@ -41,8 +41,8 @@ TEST(RequestGuard, ForeignHostsAndOtherSitesAreRefused) {
     };
     for (const Case& c : cases) {
         testing_support::HttpHeaders headers;
-        if (!c.host.empty()) headers.emplace("Host", c.host);
-        if (!c.origin.empty()) headers.emplace("Origin", c.origin);
+        if (!c.host.empty()) headers.emplace_back("Host", c.host);
+        if (!c.origin.empty()) headers.emplace_back("Origin", c.origin);
         for (const char* path : {"/api/stone", "/api/optimize"}) {
             if (c.status == 200 && std::string(path) == "/api/optimize") continue;
             auto result = server.Client().Post(path, headers, stone, c.contentType.c_str());

@@ -110,7 +110,7 @@ TEST(ServeCommand, CtrlCStopsTheServerUnderLoadWithinTwoSeconds) {
     Program server({"serve", "--port", "0", "--plugins", PLUGIN_DIR});
     const std::string port = server.WaitFor(std::regex("http://127\\.0\\.0\\.1:(\\d+)/"));
     ASSERT_FALSE(port.empty()) << server.Printed();
-    testing_support::HttpClient client("127.0.0.1", std::stoi(port));
+    cutting::host::testing_support::HttpClient client("127.0.0.1", std::stoi(port));
     for (int job = 0; job < 2; ++job) {
         auto started = client.Post("/api/optimize",
                                    R"({"plugin": "Lirento", "starts": 4, "evaluations": 400, "optics_size": 96})",
@@ -123,7 +123,7 @@ TEST(ServeCommand, CtrlCStopsTheServerUnderLoadWithinTwoSeconds) {
     const std::string trace = R"({"plugin": "Lirento", "size": 1024, "views": ["light", "colour"]})";
     for (int c = 0; c < 4; ++c) {
         clients.emplace_back([&] {
-            testing_support::SendRaw(std::stoi(port),
+            cutting::host::testing_support::SendRaw(std::stoi(port),
                                      "POST /api/light HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: " +
                                          std::to_string(trace.size()) + "\r\n\r\n" + trace,
                                      std::chrono::seconds(15));

@@ -35,8 +35,8 @@ protected:
     }
     static void TearDownTestSuite() { server_.reset(); }
 
-    static testing_support::HttpClient Client() {
-        testing_support::HttpClient client("127.0.0.1", server_->Port());
+    static cutting::host::testing_support::HttpClient Client() {
+        cutting::host::testing_support::HttpClient client("127.0.0.1", server_->Port());
         client.set_read_timeout(120, 0);
         return client;
     }
