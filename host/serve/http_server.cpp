@@ -94,10 +94,15 @@ public:
     bool Idle() const { return idle_; }
     std::chrono::steady_clock::time_point IdleSince() const { return idleSince_; }
 
-    // Closes the connection; a running request is told nobody waits.
+    // Closes the connection; a running request is told nobody waits. It no
+    // longer counts among the open connections from here.
     void Close() {
         if (cancel_) cancel_->store(true);
         closed_ = true;
+        if (listed_) {
+            server_.sessions.erase(place_);
+            listed_ = false;
+        }
         ErrorCode ignored;
         timer_.cancel();
         socket_.shutdown(tcp::socket::shutdown_both, ignored);
@@ -340,10 +345,11 @@ void HttpServer::State::Accept() {
                 std::make_shared<Session>(*this, std::move(socket))->Start();
             } else {
                 // Every connection is busy: said at once, not queued.
+                static const std::string kBody = "{\"error\":\"the server has too many open connections\",\"status\":503}\n";
                 static const std::string kFull =
                     "HTTP/1.1 503 Service Unavailable\r\nRetry-After: 2\r\nConnection: close\r\n"
-                    "Content-Type: application/json; charset=utf-8\r\nContent-Length: 69\r\n\r\n"
-                    "{\"error\":\"the server has too many open connections\",\"status\":503}\n";
+                    "Content-Type: application/json; charset=utf-8\r\nContent-Length: " +
+                    std::to_string(kBody.size()) + "\r\n\r\n" + kBody;
                 socket.non_blocking(true, ignored);
                 socket.write_some(asio::buffer(kFull), ignored);
                 socket.shutdown(tcp::socket::shutdown_both, ignored);

@@ -176,18 +176,20 @@ long ResidentKiB() {
 TEST(HostileClients, AHeaderFloodCostsBoundedMemory) {
     TestServer server(QuickLimits());
     ExpectServed(server, "starting");
+    // Built before the measure begins: the client's own memory is not counted.
+    const std::string manyLines = "GET / HTTP/1.1\r\n" + Repeated("X: a\r\n", 2u << 20);
+    const std::string longLine = "GET / HTTP/1.1\r\nX: " + std::string(12u << 20, 'a');
     const long before = ResidentKiB();
     std::vector<std::thread> flooders;
     for (int i = 0; i < 4; ++i) {
-        flooders.emplace_back([&server] {
-            SendRaw(server.Port(), "GET / HTTP/1.1\r\n" + Repeated("X: a\r\n", 2u << 20), std::chrono::seconds(10));
-            SendRaw(server.Port(), "GET / HTTP/1.1\r\nX: " + std::string(12u << 20, 'a'), std::chrono::seconds(10));
+        flooders.emplace_back([&] {
+            SendRaw(server.Port(), manyLines, std::chrono::seconds(10));
+            SendRaw(server.Port(), longLine, std::chrono::seconds(10));
         });
     }
     for (std::thread& flooder : flooders) flooder.join();
     ExpectServed(server, "the floods");
     // 96 MB were sent; a server that kept them would have grown by as much.
-    // (The floods were built in this process too, and freed.)
     const long grownMiB = (ResidentKiB() - before) / 1024;
     EXPECT_LT(grownMiB, 32) << "resident memory grew by " << grownMiB << " MiB";
 }
