@@ -76,6 +76,7 @@ Evaluation EvaluateStone(Stone& stone, const EvaluationSettings& settings) {
             request.headHalfAngleDeg = settings.headHalfAngleDeg;
             request.threads = settings.threads;
             request.fire = settings.fire;
+            if (settings.roulette) request.limits.rouletteWeight = optics::kRouletteWeight;
             for (const optics::Tilt& tilt : settings.tilts) {
                 if (settings.stop != nullptr && settings.stop->load()) return evaluation;
                 request.tilt = tilt;

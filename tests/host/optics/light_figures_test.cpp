@@ -98,5 +98,47 @@ TEST(Shares, WithoutAHeadTheLightIsReturnedOrLeaks) {
     }
 }
 
+// --no-fire skips only the spotlight traces and --no-symmetry only the
+// mirrors: the brightness figures stay, fire reads "-" without its traces,
+// and the whole image is traced without mirrors.
+TEST(Flags, NoFireAndNoSymmetryChangeOnlyWhatTheySay) {
+    const char* brightness[] = {"iso", "cos", "sc2", "table-iso", "leakage", "head", "dropped", "uncounted", "bow-tie"};
+    for (const std::string& trace : {kTrace, std::string(" --size 40 ")}) {
+        SCOPED_TRACE(trace);
+        const nlohmann::json plain = OpticsJson(kLirento, trace);
+        ASSERT_TRUE(plain["figures"]["fire"].is_number());
+        struct FlagCase {
+            const char* flag;
+            bool fire;
+            bool allSegments;  // every pixel traced: more than three times the mirrored trace's segments
+        };
+        for (const FlagCase& c : {FlagCase{"--no-fire", false, false}, FlagCase{"--no-symmetry", true, true},
+                                  FlagCase{"--no-fire --no-symmetry", false, true}}) {
+            SCOPED_TRACE(c.flag);
+            const nlohmann::json flagged = OpticsJson(kLirento, trace + c.flag);
+            for (const char* name : brightness) {
+                EXPECT_NEAR(flagged["figures"][name].get<double>(), plain["figures"][name].get<double>(),
+                            c.allSegments ? 0.01 : 1e-12) << name;
+            }
+            EXPECT_EQ(flagged["figures"]["fire"].is_number(), c.fire);
+            if (c.fire) EXPECT_NEAR(flagged["figures"]["fire"].get<double>(), plain["figures"]["fire"].get<double>(), 0.01);
+            const double segments = flagged["segments"].get<double>();
+            if (c.allSegments) {
+                EXPECT_GT(segments, 3.0 * plain["segments"].get<double>());
+            } else {
+                EXPECT_EQ(segments, plain["segments"].get<double>());
+            }
+        }
+    }
+    // The table prints a dash where fire was not traced.
+    const host_tests::CommandResult text = RunOptics(kLirento, kTrace + "--no-fire");
+    ASSERT_EQ(text.exitCode, 0) << text.err;
+    const std::size_t row = text.out.find("\n  0");
+    ASSERT_NE(row, std::string::npos) << text.out;
+    std::string line = text.out.substr(row + 1, text.out.find('\n', row + 1) - row - 1);
+    line.erase(line.find_last_not_of(' ') + 1);
+    EXPECT_TRUE(line.ends_with(" -")) << line;
+}
+
 }  // namespace
 }  // namespace light_tests
