@@ -109,6 +109,7 @@ void AddLightRoutes(Router& router, const PluginShelf& shelf) {
         const std::vector<render::View> views = ReadViews(body);
         request.colour = std::find(views.begin(), views.end(), render::View::Colour) != views.end();
         request.threads = std::max(1u, std::thread::hardware_concurrency());
+        request.limits.rouletteWeight = optics::kRouletteWeight;  // converged, as the optics command traces
 
         solid::Solid solid;
         if (file) {
