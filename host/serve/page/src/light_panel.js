@@ -164,7 +164,9 @@ export class LightPanel {
       th.textContent = name;
       const td = document.createElement('td');
       td.dataset.figure = key;
-      td.textContent = value === null || value === undefined ? '–' : `${value.toFixed(1)} ${unit}`;
+      // Roulette's dropped balance may be a hair below zero: no "-0.0".
+      const shown = value === null || value === undefined ? null : (Math.abs(value) < 0.05 ? 0 : value);
+      td.textContent = shown === null ? '–' : `${shown.toFixed(1)} ${unit}`;
       tr.append(th, td);
       return tr;
     }));
