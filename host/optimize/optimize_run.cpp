@@ -63,7 +63,6 @@ OptimizeReport RunOptimize(const Stone& start, const OptimizeRequest& request, c
     report.confirmSettings.size = request.confirmSize;
     report.confirmSettings.light = true;
     report.confirmSettings.threads = report.threads;
-    report.confirmSettings.roulette = true;
 
     report.before = ReadValues(start, report.varied);
     report.startAccepted = start.IsCorrect();
