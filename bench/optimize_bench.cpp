@@ -8,6 +8,7 @@
 #include "optimize/optimize_run.hpp"
 #include "optimize/search.hpp"
 #include "optimize/search_space.hpp"
+#include "solid/materials.hpp"
 
 #include <benchmark/benchmark.h>
 
@@ -63,6 +64,7 @@ void OptimizeDefaultExample(benchmark::State& state, bool coarseToFine) {
     request.vary = {"crown-angle", "pavilion-angle", "table"};
     request.threads = 2;
     request.coarseToFine = coarseToFine;
+    request.index = solid::FindMaterial("diamond")->index;  // as the command's default material
     OptimizeReport report;
     for (auto _ : state) report = RunOptimize(base, request);
     constexpr double kDegree = 3.14159265358979323846 / 180.0;
