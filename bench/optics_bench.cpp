@@ -1,5 +1,6 @@
 // Light traced through the default oval face-up: the 512 × 512 trace that
-// gives all six brightness figures, converged on one and two threads, at
+// gives all six brightness figures, converged (by roulette, and by the
+// deterministic cut-off) on one and two threads, at
 // depth 9 and as it was (depth 10, every pixel traced), and converged at
 // several sizes; pixel trees and internal segments per second of the
 // tracer alone, and the plain reference tracer of the tests on the same
@@ -26,30 +27,49 @@ solid::Solid DefaultOval() {
 
 // The six brightness figures (no fire, no pictures) of the untilted default
 // oval at `size`², with internal segments traced per second.
-void SixFigures(benchmark::State& state, int size, int depth, bool symmetry, unsigned threads) {
+void SixFigures(benchmark::State& state, int size, int depth, bool symmetry, unsigned threads,
+                double roulette = optics::kRouletteWeight) {
     const solid::Solid oval = DefaultOval();
     optics::LightRequest request;
     request.index = solid::FindMaterial("diamond")->index;
     request.size = size;
     request.limits.depth = depth;
+    if (depth == optics::kMaxDepth) request.limits.rouletteWeight = roulette;
     request.symmetry = symmetry;
     request.fire = false;
     request.views = false;
     request.threads = threads;
     long long segments = 0;
+    optics::LightFigures figures;
     for (auto _ : state) {
         const optics::LightResult result = optics::TraceLight(oval, request);
         segments += result.segments;
-        benchmark::DoNotOptimize(result.figures);
+        figures = result.figures;
+        benchmark::DoNotOptimize(figures);
     }
+    // The figures, to see the roulette's noise beside the cut-off's bias.
+    state.counters["iso"] = figures.iso;
+    state.counters["leakage"] = figures.leakage;
+    state.counters["dropped"] = figures.dropped;
     state.counters["segments/s"] = benchmark::Counter(static_cast<double>(segments), benchmark::Counter::kIsRate);
+    state.counters["segments"] = benchmark::Counter(static_cast<double>(segments), benchmark::Counter::kAvgIterations);
 }
+
+// The roulette's weight (in thousandths) against the segments and time it takes.
+void RouletteWeights(benchmark::State& state) {
+    SixFigures(state, 512, optics::kMaxDepth, true, 1u, static_cast<double>(state.range(0)) / 1000.0);
+}
+BENCHMARK(RouletteWeights)->Name("OpticsRouletteWeight")->Arg(5)->Arg(10)->Arg(20)->Arg(50)->Arg(100)
+    ->Unit(benchmark::kMillisecond);
 
 // Light followed until it has left (the default), on one and two threads.
 BENCHMARK_CAPTURE(SixFigures, Converged, 512, optics::kMaxDepth, true, 1u)
     ->Name("OpticsSixFigures512OneThread")->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(SixFigures, ConvergedTwoThreads, 512, optics::kMaxDepth, true, 2u)
     ->Name("OpticsSixFigures512TwoThreads")->UseRealTime()->Unit(benchmark::kMillisecond);
+// Light followed until every branch carries less than 0.001, without roulette.
+BENCHMARK_CAPTURE(SixFigures, ConvergedByCutOff, 512, optics::kMaxDepth, true, 1u, 0.0)
+    ->Name("OpticsSixFigures512CutOffOneThread")->UseRealTime()->Unit(benchmark::kMillisecond);
 // The field's convention: the eye ray and nine internal segments.
 BENCHMARK_CAPTURE(SixFigures, DepthNine, 512, 9, true, 1u)
     ->Name("OpticsSixFigures512DepthNine")->UseRealTime()->Unit(benchmark::kMillisecond);

@@ -16,6 +16,7 @@
 #include "terminal_progress.hpp"
 #include "text_table.hpp"
 
+#include <cmath>
 #include <fmt/format.h>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -33,7 +34,11 @@ struct OpticsOptions {
     bool json = false;
 };
 
-std::string Fixed(const std::optional<double>& value) { return value ? fmt::format("{:.2f}", *value) : "-"; }
+// Two decimals; a value that rounds to zero reads 0.00, not -0.00 (roulette's dropped balance).
+std::string Fixed(const std::optional<double>& value) {
+    if (!value) return "-";
+    return fmt::format("{:.2f}", std::abs(*value) < 0.005 ? 0.0 : *value);
+}
 
 // The named figures, and what only the command line reports.
 nlohmann::json FiguresJson(const optics::LightFigures& figures) {
@@ -54,6 +59,7 @@ void RunOptics(const OpticsOptions& options) {
     request.views = false;  // figures only
     double index = 0.0;
     bool convex = true;
+    long long segments = 0;
     const bool showProgress = plan.tilts.size() > 1 && StderrIsTerminal();
     for (const optics::Tilt& tilt : plan.tilts) {
         if (showProgress) DrawProgressBar(rows.size(), plan.tilts.size());
@@ -62,6 +68,7 @@ void RunOptics(const OpticsOptions& options) {
             const optics::LightResult result = optics::TraceLight(stone.solid, request);
             ExitIfInterrupted();
             rows.push_back(result.figures);
+            segments += result.segments;
             index = result.indexUsed;
             convex = result.convex;
         } catch (const solid::SolidError& error) {
@@ -83,6 +90,7 @@ void RunOptics(const OpticsOptions& options) {
         json["depth"] = request.limits.depth;
         json["converged"] = plan.converged;
         json["convex"] = convex;
+        json["segments"] = segments;
         json["rows"] = nlohmann::json::array();
         for (std::size_t i = 0; i < rows.size(); ++i) {
             json["rows"].push_back({{"tilt_deg", plan.tilts[i].degrees},
@@ -97,7 +105,8 @@ void RunOptics(const OpticsOptions& options) {
     fmt::print("{}\n", stone.headline);
     if (!stone.accepted) fmt::print("  (the plug-in rejects this parameter set)\n");
     const std::string depth = plan.converged
-                                  ? fmt::format("followed until below 0.001 (at most {} segments)", request.limits.depth)
+                                  ? fmt::format("followed until it has left (Russian roulette below {:g}, at most {} segments)",
+                                                request.limits.rouletteWeight, request.limits.depth)
                                   : fmt::format("depth {}", request.limits.depth);
     fmt::print("  {}, n = {:.5f} at {:.1f} nm; {} x {} pixels; head {:g} deg; {}{}\n", plan.material.name, index,
                wavelengthNm, request.size, request.size, request.headHalfAngleDeg, depth,

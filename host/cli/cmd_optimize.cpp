@@ -56,6 +56,7 @@ struct OptimizeOptions {
     bool quiet = false;
     bool force = false;
     bool json = false;
+    bool coarse = false;
 };
 
 std::string Key(const ParameterInfo& p) { return p.shortName.empty() ? std::to_string(p.id) : p.shortName; }
@@ -165,6 +166,7 @@ void RunOptimizeCommand(const OptimizeOptions& options) {
     request.evaluationsPerStart = options.evaluations;
     request.searchSize = options.opticsSize;
     request.confirmSize = options.confirmSize;
+    request.coarseToFine = options.coarse;
     request.force = options.force;
     request.index = *material.index;
     request.density = material.density;
@@ -260,6 +262,9 @@ void AddOptimizeCommand(CLI::App& app) {
     CLI::Option* riOption = command->add_option("--ri", options->ri, "refractive index at 589.3 nm, for another material");
     command->add_option("--dispersion", options->dispersion, "B-G dispersion, with --ri")->needs(riOption);
     command->add_option("-o,--output", options->output, "an .svg picture of the start and the result");
+    command->add_flag("--coarse", options->coarse,
+                      "search at half of --optics-size first, then refine the best at --optics-size: about twice "
+                      "as fast, but where the merit is flat it may settle on another optimum");
     command->add_flag("--quiet", options->quiet, "no progress bar");
     command->add_flag("--force", options->force, "search even from a start the plug-in rejects");
     command->add_flag("--json", options->json, "print JSON");

@@ -97,9 +97,9 @@ void AddLightOptions(CLI::App& command, LightOptions& options, int defaultSize) 
     command.add_option("--size", options.size, fmt::format("image size in pixels, 16...4096 (default {})", defaultSize));
     command.add_option("--head", options.head, "half-angle of the viewer's head in degrees, 0...89 (default 10)");
     command.add_option("--depth", options.depth,
-                       "internal segments followed per ray, 1...1000 (default: until a branch carries less than "
-                       "0.001 of the pixel's light, at most 1000); --depth 9 gives the figures of the usual "
-                       "10-ray convention");
+                       "internal segments followed per ray, 1...1000, each branch until it carries less than 0.001 "
+                       "of the pixel's light (default: until the light has left, by Russian roulette below 0.01, "
+                       "at most 1000); --depth 9 gives the figures of the usual 10-ray convention");
     command.add_option("--tilt", options.tilt, "tilt of the stone in degrees, -89...89 (default 0)");
     command.add_option("--tilt-axis", options.tiltAxis,
                        "axis of --tilt: x (the length axis) or y; for --tilts also both (default x, both for --tilts)");
@@ -136,6 +136,7 @@ LightPlan PlanLight(const LightOptions& options) {
     }
     request.limits.depth = options.depth.value_or(optics::kMaxDepth);
     plan.converged = !options.depth;
+    if (plan.converged) request.limits.rouletteWeight = optics::kRouletteWeight;
     request.symmetry = !options.noSymmetry;
     request.fire = !options.noFire;
     request.cancel = InterruptFlag();  // Ctrl+C stops the trace within a row

@@ -61,7 +61,8 @@ struct Scan {
             if (x < span.low || x > span.high) continue;
             const PixelLight light =
                 general ? TraceGeneralPixel(stone, x, y, settings.index, sky, settings.limits)
-                        : TraceConvexPixel(stone, x, y, settings.index, sky, settings.limits, hint, guesses);
+                        : TraceConvexPixel(stone, x, y, settings.index, sky, settings.limits, hint, guesses,
+                                           PixelSeed(column, row));
             if (!light.inside) continue;
             const int mirrorColumn = size - 1 - column;
             const bool twoColumns = mirrors.x && mirrorColumn != column;

@@ -3,6 +3,7 @@
 #include "fresnel.hpp"
 #include "plane_scan.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -60,19 +61,23 @@ struct EdgeStep {
     bool beyond = false;
 };
 
+// With q = den·p + num·d (den times the point met), an edge's distance
+// times den is (offset + margin)·den − normal·q: four products an edge, and
+// the furthest edge is kept without a branch the processor must guess.
 EdgeStep StepAcross(const OpticalStone& stone, const Facet& f, Vec3 p, Vec3 d, double num, double den) {
     const EdgePlane* edges = stone.edges.data() + f.firstEdge;
-    EdgeStep step;
+    const Vec3 q = den * p + num * d;
     double worst = 0.0;
+    std::int32_t next = -1;
+    bool beyondAny = false;
     for (std::uint32_t e = 0; e < f.edgeCount; ++e) {
-        const double beyond = (edges[e].offset + stone.edgeMargin - Dot(edges[e].normal, p)) * den -
-                              num * Dot(edges[e].normal, d);
-        if (!(beyond <= worst)) {
-            worst = beyond;
-            step = {edges[e].across, true};
-        }
+        const double beyond = (edges[e].offset + stone.edgeMargin) * den - Dot(edges[e].normal, q);
+        const bool further = !(beyond <= worst);
+        worst = further ? beyond : worst;
+        next = further ? edges[e].across : next;
+        beyondAny = beyondAny || further;
     }
-    return step;
+    return {next, beyondAny};
 }
 
 // The facet across f's edges that faces d the most, if it faces d more
@@ -147,11 +152,53 @@ FirstHit MeetFirstFacet(const Facet& facet, double index, const Sky& sky, PixelL
     return {1.0 - r, refracted ? *refracted : Vec3{}};
 }
 
+// A ray inside the stone meeting the facet of unit normal n that it heads
+// out of, at cosI = d·n: the share reflected back in and the direction the
+// rest leaves in. The arithmetic of FresnelReflectance(cosI, index, 1) and
+// Refract(d, n, index, 1), with one square root for both.
+struct Crossing {
+    double reflected = 1.0;
+    Vec3 out;  // when reflected < 1
+};
+
+Crossing LeaveThrough(Vec3 d, Vec3 n, double cosI, double index, double indexSquared) {
+    Crossing crossing;
+    const double c = std::clamp(cosI, 0.0, 1.0);
+    const double sinT2 = indexSquared * (1.0 - c * c);
+    if (sinT2 >= 1.0) return crossing;
+    const double cosT = std::sqrt(1.0 - sinT2);
+    const double rs = (index * c - cosT) / (index * c + cosT);
+    const double rp = (index * cosT - c) / (index * cosT + c);
+    crossing.reflected = 0.5 * (rs * rs + rp * rp);
+    crossing.out = index * d + (index * c - cosT) * (-1.0 * n);
+    return crossing;
+}
+
+// splitmix64's finaliser: a portable hash of 64-bit integers.
+std::uint64_t Mix(std::uint64_t z) {
+    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
+    z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
+    return z ^ (z >> 31);
+}
+
+// The roulette's draw in [0, 1) at a segment of the pixel's chain.
+double Draw(std::uint64_t seed, int segment) {
+    const std::uint64_t z = Mix(seed + 0x9e3779b97f4a7c15ULL * static_cast<std::uint64_t>(segment + 1));
+    return static_cast<double>(z >> 11) * 0x1.0p-53;
+}
+
 }  // namespace
 
+std::uint64_t PixelSeed(int column, int row) {
+    return Mix((static_cast<std::uint64_t>(static_cast<std::uint32_t>(row)) << 32) |
+               static_cast<std::uint32_t>(column));
+}
+
 PixelLight TraceConvexPixel(const OpticalStone& stone, double x, double y, double index, const Sky& sky,
-                            const TraceLimits& limits, PathHint& hint, ExitGuesses& guesses) {
+                            const TraceLimits& limits, PathHint& hint, ExitGuesses& guesses,
+                            std::uint64_t seed) {
     PixelLight light;
+    const double indexSquared = index * index;
     Entry entry;
     if (hint.length > 0) entry = WalkToEntry(stone, x, y, hint.facets[0]);
     if (entry.facet < 0) entry = FindEntry(stone, x, y);
@@ -200,14 +247,23 @@ PixelLight TraceConvexPixel(const OpticalStone& stone, double x, double y, doubl
         if (path.length < PathHint::kCapacity) path.facets[path.length++] = exit.facet;
         const Facet& facet = stone.facets[static_cast<std::size_t>(exit.facet)];
         p = p + exit.t * d;
-        const double cosI = Dot(d, facet.normal);
-        const double r = FresnelReflectance(cosI, index, 1.0);
-        if (r < 1.0) {
-            if (const auto out = Refract(d, facet.normal, index, 1.0)) sky.AddExit(light, *out, w * (1.0 - r));
-        }
+        const Crossing crossing = LeaveThrough(d, facet.normal, Dot(d, facet.normal), index, indexSquared);
+        const double r = crossing.reflected;
+        if (r < 1.0) sky.AddExit(light, crossing.out, w * (1.0 - r));
         w *= r;
         d = Reflect(d, facet.normal);
-        if (w < limits.minWeight || segment >= limits.depth) {
+        if (segment >= limits.depth) {
+            light.dropped += w;
+            break;
+        }
+        if (w < limits.rouletteWeight) {
+            if (Draw(seed, segment) * limits.rouletteWeight >= w) {
+                light.dropped += w;
+                break;
+            }
+            light.dropped -= limits.rouletteWeight - w;
+            w = limits.rouletteWeight;
+        } else if (w < limits.minWeight) {
             light.dropped += w;
             break;
         }

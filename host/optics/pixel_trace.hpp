@@ -27,7 +27,19 @@ inline constexpr int kMaxDepth = 1000;
 struct TraceLimits {
     int depth = kMaxDepth;     // internal segments followed
     double minWeight = 0.001;  // a branch lighter than this (of the pixel's light) is dropped
+    // Russian roulette (convex stones; 0: off): an internal branch lighter
+    // than this goes on with probability weight / rouletteWeight, carrying
+    // rouletteWeight, and ends otherwise. The expected light is that of the
+    // trace without a cut-off; the random numbers come from the pixel's
+    // seed by integer hashing, so a pixel's light is the same on every
+    // machine and thread count. What roulette takes and gives is booked as
+    // dropped, so every pixel's shares still add up to its light.
+    double rouletteWeight = 0.0;
 };
+
+// Russian roulette's weight for a converged trace: light followed until it
+// has left, at the cost of some noise (see docs/performance.md).
+inline constexpr double kRouletteWeight = 0.01;
 
 // The facets the previous pixel's ray passed: entry first, then each exit
 // facet of the internal chain. A convex stone's next pixel usually takes the
@@ -43,8 +55,13 @@ struct PathHint {
 // path, then from the exit `guesses` remember for the facet and direction
 // the ray sets out from, and last in the plane table; `hint` is rewritten
 // with the path taken and `guesses` with every exit the hint did not give.
+// `seed` draws the pixel's roulette (PixelSeed).
 PixelLight TraceConvexPixel(const OpticalStone& stone, double x, double y, double index, const Sky& sky,
-                            const TraceLimits& limits, PathHint& hint, ExitGuesses& guesses);
+                            const TraceLimits& limits, PathHint& hint, ExitGuesses& guesses,
+                            std::uint64_t seed = 0);
+
+// The seed of the pixel at (column, row) of an image: its roulette draws.
+std::uint64_t PixelSeed(int column, int row);
 
 // The same for any closed stone, convex or not: every ray, inside or
 // outside, is tested against every facet polygon, so light that leaves the

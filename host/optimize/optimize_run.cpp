@@ -14,6 +14,9 @@ namespace cutting::host::optimize {
 
 namespace {
 
+// The smallest trace of a coarse search.
+constexpr int kCoarsestSize = 32;
+
 void CheckSize(const char* what, int size) {
     if (size < 16 || size > 4096) throw InputError(fmt::format("{} {} is not from 16 to 4096 pixels", what, size));
 }
@@ -92,6 +95,11 @@ OptimizeReport RunOptimize(const Stone& start, const OptimizeRequest& request, c
     settings.evaluationsPerStart = request.evaluationsPerStart;
     settings.evaluation = report.searchSettings;
     settings.evaluation.stop = request.stop;
+    if (request.coarseToFine && report.searchSettings.light && request.searchSize >= 2 * kCoarsestSize) {
+        // Far from the optimum a quarter of the pixels tells the way.
+        settings.coarse = settings.evaluation;
+        settings.coarse->size = request.searchSize / 2;
+    }
     settings.stop = request.stop;
     report.search = RunSearch(problem, settings, progress);
     report.cancelled = report.search.stopped;

@@ -31,6 +31,10 @@ struct OptimizeRequest {
     int evaluationsPerStart = 0;  // 0: the default budget
     int searchSize = 96;          // pixels of the search's traces
     int confirmSize = 512;        // pixels of the confirming traces
+    // Search with traces of half the side first and refine the best at
+    // searchSize: about twice as fast, but where the merit is flat it may
+    // settle on another optimum than the search at searchSize throughout.
+    bool coarseToFine = false;
     bool force = false;           // search even from a start the plug-in rejects
     solid::IndexFormula index = solid::ConstantIndex(2.41726);
     double density = solid::kDiamondDensity;

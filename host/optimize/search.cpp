@@ -117,6 +117,7 @@ struct SharedState {
     std::vector<std::atomic<bool>> finished;
     std::atomic<bool> failed{false};
     std::exception_ptr failure;  // the first, set once failed
+    std::atomic<unsigned> running{0};  // starts searching now
 
     SharedState(const SearchProblem& p, const SearchSettings& s)
         : problem(p), settings(s), used(static_cast<std::size_t>(s.starts)),
@@ -159,7 +160,7 @@ public:
         }
         nlopt_set_maxeval(opt, EvaluationsPerStart(shared_.settings, n));
         nlopt_set_xtol_abs1(opt, 2e-3);
-        nlopt_set_initial_step1(opt, 0.15);
+        nlopt_set_initial_step1(opt, shared_.settings.initialStep);
         std::vector<double> x = ToUnit(problem.varied, startValues);
         double value = 0.0;
         nlopt_optimize(opt, x.data(), &value);
@@ -183,7 +184,11 @@ private:
         } else {
             stone_ = *shared_.problem.base;
             if (WriteValues(stone_, shared_.problem.varied, values)) {
-                evaluation = EvaluateStone(stone_, shared_.settings.evaluation);
+                // Threads no start needs any more trace the rows (the figures do not depend on it).
+                EvaluationSettings settings = shared_.settings.evaluation;
+                const unsigned running = std::max(1u, shared_.running.load());
+                settings.threads = std::max(settings.threads, shared_.settings.threads / running);
+                evaluation = EvaluateStone(stone_, settings);
             } else {
                 evaluation.figures.assign(FigureCatalogue().size(), std::numeric_limits<double>::quiet_NaN());
             }
@@ -285,7 +290,10 @@ int EvaluationsPerStart(const SearchSettings& settings, std::size_t variedCount)
     return std::max(60, 40 * static_cast<int>(variedCount));
 }
 
-SearchResult RunSearch(const SearchProblem& problem, const SearchSettings& settings,
+namespace {
+
+// One stage: every start's local search with settings.evaluation.
+SearchResult RunStarts(const SearchProblem& problem, const SearchSettings& settings,
                        const SearchProgressFn& progress) {
     const auto began = Clock::now();
     SearchResult result;
@@ -309,7 +317,9 @@ SearchResult RunSearch(const SearchProblem& problem, const SearchSettings& setti
                                     : DrawStart(problem, StartSeed(settings.seed, index));
                 if (from) {
                     StartRun run(shared, index);
+                    ++shared.running;
                     bests[slot] = run.Run(*from);
+                    --shared.running;
                     ran[slot] = true;
                 }
             } catch (...) {
@@ -358,6 +368,45 @@ SearchResult RunSearch(const SearchProblem& problem, const SearchSettings& setti
     }
     if (result.best) result.leastInfeasible.reset();
     result.evaluations = shared.cache.Size();
+    result.seconds = std::chrono::duration<double>(Clock::now() - began).count();
+    return result;
+}
+
+}  // namespace
+
+SearchResult RunSearch(const SearchProblem& problem, const SearchSettings& settings,
+                       const SearchProgressFn& progress) {
+    if (!settings.coarse) return RunStarts(problem, settings, progress);
+    const auto began = Clock::now();
+    // The coarse stage takes the first half of the progress bar, the fine one the second.
+    const auto half = [&progress](double from) -> SearchProgressFn {
+        if (!progress) return {};
+        return [&progress, from](SearchProgress p) {
+            p.fractionDone = from + 0.5 * p.fractionDone;
+            progress(p);
+        };
+    };
+    SearchSettings coarse = settings;
+    coarse.evaluation = *settings.coarse;
+    coarse.evaluation.stop = settings.evaluation.stop;
+    coarse.coarse.reset();
+    const SearchResult first = RunStarts(problem, coarse, half(0.0));
+    const std::optional<Candidate>& found = first.best ? first.best : first.leastInfeasible;
+    if (first.stopped || !found) return first;
+
+    SearchProblem refine = problem;
+    refine.startValues = found->values;
+    SearchSettings fine = settings;
+    fine.coarse.reset();
+    fine.starts = 1;
+    fine.initialStep = settings.fineStep;
+    fine.evaluationsPerStart =
+        settings.fineEvaluations > 0 ? settings.fineEvaluations
+                                     : std::max(30, 10 * static_cast<int>(problem.varied.size()));
+    fine.evaluation.threads = std::max(1u, settings.threads);
+    SearchResult result = RunStarts(refine, fine, half(0.5));
+    result.evaluations += first.evaluations;
+    result.startsRun = first.startsRun;
     result.seconds = std::chrono::duration<double>(Clock::now() - began).count();
     return result;
 }

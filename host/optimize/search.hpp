@@ -5,7 +5,8 @@
 // one-threaded evaluations, so its course depends on nothing but the seed
 // and its number; results are combined in start order, so the outcome is
 // the same for a seed whatever the thread count. Evaluations are cached per
-// parameter set. A set the plug-in rejects is infeasible.
+// parameter set. A set the plug-in rejects is infeasible. Coarse to fine,
+// the starts search with cheap evaluations and one search refines the best.
 #pragma once
 
 #include "core/stone.hpp"
@@ -37,6 +38,15 @@ struct SearchSettings {
     unsigned threads = 1;
     int evaluationsPerStart = 0;  // 0: 40 per varied parameter, at least 60
     EvaluationSettings evaluation;
+    double initialStep = 0.15;  // of each parameter's range, the local searches' first step
+    // Coarse to fine: with `coarse`, the starts search with these cheaper
+    // evaluations, and the best they find is then searched on from, with
+    // `evaluation` traced on every thread, by one local search of a small
+    // first step (`fineStep`) and `fineEvaluations` evaluations (0: 10 per
+    // varied parameter, at least 30). The result is the fine search's.
+    std::optional<EvaluationSettings> coarse;
+    double fineStep = 0.03;
+    int fineEvaluations = 0;
     // Set by another thread to stop the search early: the starts end after
     // their current evaluation, and the best so far is the result.
     const std::atomic<bool>* stop = nullptr;

@@ -77,6 +77,7 @@ Evaluation EvaluateStone(Stone& stone, const EvaluationSettings& settings) {
             request.threads = settings.threads;
             request.fire = settings.fire;
             request.cancel = settings.stop;
+            if (settings.roulette) request.limits.rouletteWeight = optics::kRouletteWeight;
             for (const optics::Tilt& tilt : settings.tilts) {
                 if (settings.stop != nullptr && settings.stop->load()) return evaluation;
                 request.tilt = tilt;

@@ -22,6 +22,12 @@ struct EvaluationSettings {
     bool light = true;    // trace the dome at every tilt
     bool fire = false;    // and the spotlights
     unsigned threads = 1;  // for the rows of each trace
+    // Light followed to the end by Russian roulette, as the optics command
+    // does, rather than to the deterministic 0.001 cut-off: faster, with
+    // noise of a few thousandths of a point at 512 pixels and more at
+    // fewer. A search, and a comparison of its start and result, needs the
+    // cut-off's smooth figures.
+    bool roulette = false;
     // Set by another thread to give up: the evaluation ends after the
     // current tilt and counts as not accepted.
     const std::atomic<bool>* stop = nullptr;

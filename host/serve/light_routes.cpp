@@ -127,6 +127,7 @@ void AddLightRoutes(Router& router, const PluginShelf& shelf) {
         request.colour = std::find(views.begin(), views.end(), render::View::Colour) != views.end();
         request.threads = std::max(1u, std::thread::hardware_concurrency());
         request.cancel = &exchange.cancelled;
+        request.limits.rouletteWeight = optics::kRouletteWeight;  // converged, as the optics command traces
 
         solid::Solid solid;
         if (file) {

@@ -11,7 +11,7 @@ import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
 import { mkdirSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
-import { tmpdir } from 'node:os';
+import os, { tmpdir } from 'node:os';
 import path from 'node:path';
 import { chromium } from 'playwright-core';
 
@@ -31,7 +31,7 @@ let baseUrl;
 let context;
 let page;
 let profile;
-const latencies = { slider: [], field: [], keyboard: [], inPage: [], light: [], editToLight: [] };
+const latencies = { slider: [], field: [], keyboard: [], inPage: [], light: [], editToLight: [], lightSplits: [] };
 
 function startServer() {
   return new Promise((resolve, reject) => {
@@ -83,6 +83,11 @@ after(async () => {
   console.log(`#   arrow key on a slider: ${median(latencies.keyboard)}`);
   console.log(`# latency, light view at 256 x 256, from the request to the picture shown, timed in the page: ${median(latencies.light)}`);
   console.log(`# latency, edit to its new light picture at 256 x 256 on screen, timed in the page: ${median(latencies.editToLight)}`);
+  console.log(`#   load average meanwhile: ${os.loadavg().map((l) => l.toFixed(1)).join(', ')} (1, 5, 15 min) on ${os.cpus().length} cores`);
+  console.log('#   where a full picture\'s milliseconds went (medians; request: the round trip less the server\'s trace and PNG encoding):');
+  for (const phase of ['request', 'trace', 'png', 'decode', 'draw']) {
+    console.log(`#     ${phase}: ${median(latencies.lightSplits.map((split) => split[phase]))}`);
+  }
 });
 
 const field = (key) => page.locator(`input[type=number][data-key="${key}"]`);
@@ -366,6 +371,7 @@ test('the light follows a drag with small traces and is traced in full once the 
   await page.mouse.up();
   await page.waitForFunction(() => document.getElementById('light-image').dataset.size === '256');
   latencies.editToLight.push(...await page.evaluate(() => window.workbenchTimings.editToLightMs));
+  latencies.lightSplits.push(...await page.evaluate(() => window.workbenchTimings.lightSplits));
 });
 
 const tolkowskyPath = new URL('../host/designs/fixtures/tolkowsky.asc', import.meta.url).pathname;

@@ -44,7 +44,9 @@ TEST(Converged, FiguresEqualTheReferenceTracerRunToConvergence) {
         request.size = 40;
         request.fire = false;
         const optics::LightFigures fast = optics::TraceLight(oval, request).figures;
-        const optics::LightFigures plain = ReferenceFigures(optics::PrepareStone(oval, {}), 40, optics::TraceLimits{});
+        // The cut-off pinned: a coarser default would fail here.
+        const optics::LightFigures plain =
+            ReferenceFigures(optics::PrepareStone(oval, {}), 40, optics::TraceLimits{optics::kMaxDepth, 0.001});
         EXPECT_NEAR(fast.iso, plain.iso, 0.01);
         EXPECT_NEAR(fast.cos, plain.cos, 0.01);
         EXPECT_NEAR(fast.leakage, plain.leakage, 0.01);
@@ -52,6 +54,44 @@ TEST(Converged, FiguresEqualTheReferenceTracerRunToConvergence) {
         EXPECT_NEAR(fast.dropped, plain.dropped, 0.01);
         EXPECT_NEAR(fast.bowTie, plain.bowTie, 0.01);
         EXPECT_LT(fast.dropped, 0.5);
+    }
+}
+
+// Russian roulette follows the light to the end at random: its figures are
+// those of the deterministic trace with a cut-off far below its own weight,
+// within a hundredth of a point at the optics command's 512 pixels, and
+// every pixel's shares still add up to its light.
+TEST(Roulette, GivesTheConvergedFiguresWithinAHundredthOfAPoint) {
+    struct RouletteCase {
+        std::vector<std::string> edits;
+        optics::Tilt tilt;
+    };
+    const RouletteCase cases[] = {{{"ratio=1.5"}, {}}, {{}, {20.0, optics::TiltAxis::Y}}};
+    for (const RouletteCase& c : cases) {
+        SCOPED_TRACE(c.tilt.degrees);
+        const solid::Solid oval = fixtures::PluginStone(LIRENTO_PATH, c.edits);
+        optics::LightRequest request;
+        request.size = 512;
+        request.fire = false;
+        request.views = false;
+        request.tilt = c.tilt;
+        request.threads = 2;
+        request.limits = {optics::kMaxDepth, 1e-5};
+        const optics::LightResult exact = optics::TraceLight(oval, request);
+        request.limits = {optics::kMaxDepth, 0.001, optics::kRouletteWeight};
+        const optics::LightResult roulette = optics::TraceLight(oval, request);
+        const optics::LightFigures& e = exact.figures;
+        const optics::LightFigures& f = roulette.figures;
+        EXPECT_NEAR(f.iso, e.iso, 0.01);
+        EXPECT_NEAR(f.cos, e.cos, 0.01);
+        EXPECT_NEAR(f.sc2, e.sc2, 0.01);
+        EXPECT_NEAR(*f.tableIso, *e.tableIso, 0.01);
+        EXPECT_NEAR(f.leakage, e.leakage, 0.01);
+        EXPECT_NEAR(f.head, e.head, 0.01);
+        EXPECT_NEAR(f.bowTie, e.bowTie, 0.01);
+        EXPECT_NEAR(f.dropped, 0.0, 0.01);
+        EXPECT_NEAR(f.iso + f.leakage + f.head + f.dropped + f.uncounted, 100.0, 1e-9);
+        EXPECT_LT(roulette.segments, exact.segments);  // the point of it
     }
 }
 
@@ -90,48 +130,48 @@ TEST(BowTie, IsZeroForStonesWithFourFoldSymmetry) {
     }
 }
 
-// The figures the depth-9 convention gave before light was followed to
-// convergence by default: 64 × 64 pixels, diamond, fire included.
+// The depth-9 convention, the eye ray and nine internal segments with the
+// 0.001 cut-off, is the reference tracer's at that depth: for every pixel
+// when the whole image is traced, and to the figures' rounding with mirrors.
 struct DepthNineCase {
     const char* path;
     std::vector<std::string> edits;
     optics::Tilt tilt;
-    double iso, cos, sc2, tableIso, leakage, head, dropped, uncounted, fire;
 };
 
-TEST(DepthNine, GivesTheFiguresItGaveBefore) {
+TEST(DepthNine, GivesTheReferenceTracersFiguresAtDepthNine) {
     const DepthNineCase cases[] = {
-        {LIRENTO_PATH, {}, {}, 62.1762123663, 41.6612198500, 47.0070639250, 44.2543018026, 13.7077957456,
-         6.9418327844, 17.1741591037, 0.0, 1.8388195531},
-        {LIRENTO_PATH, {"ratio=1.5"}, {}, 46.9845663162, 27.5100604426, 34.4215635187, 45.7398458800, 16.7578416017,
-         6.5869620326, 29.6706300495, 0.0, 1.3273932745},
-        {LIRENTO_PATH, {}, {20.0, optics::TiltAxis::X}, 64.7110093851, 44.1353751288, 52.7927740881, 70.3776775094,
-         17.3119809990, 0.8805795894, 16.6602020961, 0.4362279303, 0.9424901897},
-        {TAVOLET_PATH, {}, {15.0, optics::TiltAxis::Y}, 28.6845480829, 24.8415473359, 24.8415473359, 29.1547865760,
-         69.4352230496, 0.1958862717, 1.1512603338, 0.5330822619, 0.0},
+        {LIRENTO_PATH, {}, {}},
+        {LIRENTO_PATH, {"ratio=1.5"}, {}},
+        {LIRENTO_PATH, {}, {20.0, optics::TiltAxis::X}},
+        {TAVOLET_PATH, {}, {15.0, optics::TiltAxis::Y}},
     };
+    const optics::TraceLimits depthNine{9, 0.001};
     for (const DepthNineCase& c : cases) {
+        const solid::Solid stone = fixtures::PluginStone(c.path, c.edits);
+        const optics::LightFigures expected = ReferenceFigures(optics::PrepareStone(stone, c.tilt), 64, depthNine);
         for (const bool symmetry : {false, true}) {
             SCOPED_TRACE(testing::Message() << c.path << " " << c.tilt.degrees << " deg, mirrors " << symmetry);
             optics::LightRequest request;
-            request.index = solid::FindMaterial("diamond")->index;
+            request.index = solid::ConstantIndex(kDiamond);
             request.size = 64;
-            request.limits.depth = 9;
+            request.limits = depthNine;
             request.tilt = c.tilt;
             request.symmetry = symmetry;
-            const optics::LightFigures f = optics::TraceLight(fixtures::PluginStone(c.path, c.edits), request).figures;
+            request.fire = false;
+            const optics::LightFigures f = optics::TraceLight(stone, request).figures;
             // The full trace sums the same pixels in another order; the
             // mirrored one may differ at grazing pixels.
             const double tolerance = symmetry ? 0.01 : 1e-7;
-            EXPECT_NEAR(f.iso, c.iso, tolerance);
-            EXPECT_NEAR(f.cos, c.cos, tolerance);
-            EXPECT_NEAR(f.sc2, c.sc2, tolerance);
-            EXPECT_NEAR(f.tableIso.value_or(-1.0), c.tableIso, tolerance);
-            EXPECT_NEAR(f.leakage, c.leakage, tolerance);
-            EXPECT_NEAR(f.head, c.head, tolerance);
-            EXPECT_NEAR(f.dropped, c.dropped, tolerance);
-            EXPECT_NEAR(f.uncounted, c.uncounted, tolerance);
-            EXPECT_NEAR(*f.fire, c.fire, 1e-5);  // one float a pixel of the red trace
+            EXPECT_NEAR(f.iso, expected.iso, tolerance);
+            EXPECT_NEAR(f.cos, expected.cos, tolerance);
+            EXPECT_NEAR(f.sc2, expected.sc2, tolerance);
+            EXPECT_NEAR(f.tableIso.value_or(-1.0), expected.tableIso.value_or(-1.0), tolerance);
+            EXPECT_NEAR(f.leakage, expected.leakage, tolerance);
+            EXPECT_NEAR(f.head, expected.head, tolerance);
+            EXPECT_NEAR(f.dropped, expected.dropped, tolerance);
+            EXPECT_NEAR(f.uncounted, expected.uncounted, tolerance);
+            EXPECT_GT(f.dropped, 1.0);  // the depth limit holds light back
         }
     }
 }

@@ -28,6 +28,10 @@ nlohmann::json OpticsJson(const std::string& plugin, const std::string& argument
     return r.exitCode == 0 ? nlohmann::json::parse(r.out) : nlohmann::json::object();
 }
 
+host_tests::CommandResult RunOptics(const std::string& plugin, const std::string& arguments) {
+    return RunCommand(Host("optics " + Quoted(plugin) + " " + arguments));
+}
+
 test_support::RgbPixels RenderPicture(const std::string& plugin, const std::string& arguments, int size) {
     static int serial = 0;
     const std::filesystem::path file = std::filesystem::temp_directory_path() /

@@ -2,6 +2,7 @@
 // tests that hold their figures and pictures to the reference tracer.
 #pragma once
 
+#include "../solid/run_command.hpp"
 #include "face_up_levels.hpp"
 #include "png_pixels.hpp"
 #include "solid/solid.hpp"
@@ -22,6 +23,9 @@ inline const std::string kTavolet = TAVOLET_PATH;
 // `optics PLUGIN ARGUMENTS --json`, parsed; a failed run is a test failure
 // and an empty object.
 nlohmann::json OpticsJson(const std::string& plugin, const std::string& arguments);
+
+// `optics PLUGIN ARGUMENTS` as printed for a person.
+host_tests::CommandResult RunOptics(const std::string& plugin, const std::string& arguments);
 
 // `render PLUGIN ARGUMENTS` read back: the size × size face-up picture
 // without its caption.

@@ -98,5 +98,56 @@ TEST(Shares, WithoutAHeadTheLightIsReturnedOrLeaks) {
     }
 }
 
+// --no-fire skips only the spotlight traces and --no-symmetry only the
+// mirrors: the brightness figures stay, fire reads "-" without its traces,
+// and the whole image is traced without mirrors. (Converged by roulette,
+// the mirror images draw their own numbers: no figure to compare at 40
+// pixels, but the segments.)
+TEST(Flags, NoFireAndNoSymmetryChangeOnlyWhatTheySay) {
+    const char* brightness[] = {"iso", "cos", "sc2", "table-iso", "leakage", "head", "dropped", "uncounted", "bow-tie"};
+    struct FlagCase {
+        std::string trace;
+        const char* flag;
+        bool fire;
+        bool allSegments;  // every pixel traced: more than three times the mirrored trace's segments
+        double tolerance;  // of the brightness figures; < 0: not compared
+    };
+    const std::string converged = " --size 40 ";
+    const FlagCase cases[] = {
+        {kTrace, "--no-fire", false, false, 1e-12},
+        {kTrace, "--no-symmetry", true, true, 0.01},  // the mirrored trace may differ at grazing pixels
+        {kTrace, "--no-fire --no-symmetry", false, true, 0.01},
+        {converged, "--no-fire", false, false, 1e-12},
+        {converged, "--no-symmetry", true, true, -1.0},
+    };
+    for (const FlagCase& c : cases) {
+        SCOPED_TRACE(c.trace + c.flag);
+        const nlohmann::json plain = OpticsJson(kLirento, c.trace);
+        ASSERT_TRUE(plain["figures"]["fire"].is_number());
+        const nlohmann::json flagged = OpticsJson(kLirento, c.trace + c.flag);
+        if (c.tolerance >= 0.0) {
+            for (const char* name : brightness) {
+                EXPECT_NEAR(flagged["figures"][name].get<double>(), plain["figures"][name].get<double>(), c.tolerance)
+                    << name;
+            }
+        }
+        EXPECT_EQ(flagged["figures"]["fire"].is_number(), c.fire);
+        const double segments = flagged["segments"].get<double>();
+        if (c.allSegments) {
+            EXPECT_GT(segments, 3.0 * plain["segments"].get<double>());
+        } else {
+            EXPECT_EQ(segments, plain["segments"].get<double>());
+        }
+    }
+    // The table prints a dash where fire was not traced.
+    const host_tests::CommandResult text = RunOptics(kLirento, kTrace + "--no-fire");
+    ASSERT_EQ(text.exitCode, 0) << text.err;
+    const std::size_t row = text.out.find("\n  0");
+    ASSERT_NE(row, std::string::npos) << text.out;
+    std::string line = text.out.substr(row + 1, text.out.find('\n', row + 1) - row - 1);
+    line.erase(line.find_last_not_of(' ') + 1);
+    EXPECT_TRUE(line.ends_with(" -")) << line;
+}
+
 }  // namespace
 }  // namespace light_tests

@@ -235,21 +235,27 @@ TEST(Reference, GeneralPathEqualsTheConvexPathOnAConvexStone) {
     for (std::size_t i = 0; i < convex.pixels.size(); ++i) ExpectSameLight(convex.pixels[i], general.pixels[i]);
 }
 
+// By the cut-off and by Russian roulette, whose draws are the pixels' own.
 TEST(Threads, ResultsDoNotDependOnTheThreadCount) {
     const solid::Solid body = DefaultStone(LIRENTO_PATH);
-    optics::LightRequest request;
-    request.size = 96;
-    request.tilt = {-20.0, optics::TiltAxis::Y};
-    request.threads = 1;
-    request.colour = true;
-    const optics::LightResult one = optics::TraceLight(body, request);
-    request.threads = 3;
-    const optics::LightResult three = optics::TraceLight(body, request);
-    EXPECT_EQ(one.views->iso, three.views->iso);
-    EXPECT_EQ(one.views->red, three.views->red);
-    EXPECT_EQ(one.figures.iso, three.figures.iso);
-    EXPECT_EQ(one.figures.bowTie, three.figures.bowTie);
-    EXPECT_EQ(*one.figures.fire, *three.figures.fire);
+    for (const double roulette : {0.0, optics::kRouletteWeight}) {
+        SCOPED_TRACE(roulette);
+        optics::LightRequest request;
+        request.size = 96;
+        request.tilt = {-20.0, optics::TiltAxis::Y};
+        request.threads = 1;
+        request.colour = true;
+        request.limits.rouletteWeight = roulette;
+        const optics::LightResult one = optics::TraceLight(body, request);
+        request.threads = 3;
+        const optics::LightResult three = optics::TraceLight(body, request);
+        EXPECT_EQ(one.views->iso, three.views->iso);
+        EXPECT_EQ(one.views->red, three.views->red);
+        EXPECT_EQ(one.figures.iso, three.figures.iso);
+        EXPECT_EQ(one.figures.dropped, three.figures.dropped);
+        EXPECT_EQ(one.figures.bowTie, three.figures.bowTie);
+        EXPECT_EQ(*one.figures.fire, *three.figures.fire);
+    }
 }
 
 // A made-up face-up image of a stone 8 mm long and 4 mm wide: ISO 0.2 in

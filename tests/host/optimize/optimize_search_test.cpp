@@ -43,18 +43,23 @@ double Figure(const OptimizeReport& report, const char* name) {
 // A vertical ray through the table comes straight back up, into the
 // viewer's head, when the pavilion mains lie near 45 degrees: for a head of
 // 10 degrees the band of pavilion angles that returns it is 43.97-46.03.
+// Searched at 64 pixels throughout, and coarse to fine from 32.
 TEST(OptimizeSearch, FindsThePavilionAngleThatShowsTheHeadInARoundStone) {
     const Stone round = OpenTestStone(LIRENTO_PATH, {"ratio=1"});
-    OptimizeRequest request = QuickRequest();
-    request.fixedEdits = {"ratio=1"};
-    request.maximize = "head";
-    request.vary = {"pavilion-angle=38deg:50deg"};
-    request.searchSize = 64;
-    const OptimizeReport report = RunOptimize(round, request);
-    ASSERT_EQ(report.outcome, OptimizeOutcome::Found);
-    EXPECT_GE(report.after[0] / kDegree, 43.97);
-    EXPECT_LE(report.after[0] / kDegree, 46.03);
-    EXPECT_GT(report.meritAfter, report.meritBefore);
+    for (const bool coarseToFine : {false, true}) {
+        SCOPED_TRACE(coarseToFine);
+        OptimizeRequest request = QuickRequest();
+        request.fixedEdits = {"ratio=1"};
+        request.maximize = "head";
+        request.vary = {"pavilion-angle=38deg:50deg"};
+        request.searchSize = 64;
+        request.coarseToFine = coarseToFine;
+        const OptimizeReport report = RunOptimize(round, request);
+        ASSERT_EQ(report.outcome, OptimizeOutcome::Found);
+        EXPECT_GE(report.after[0] / kDegree, 43.97);
+        EXPECT_LE(report.after[0] / kDegree, 46.03);
+        EXPECT_GT(report.meritAfter, report.meritBefore);
+    }
 }
 
 // Raising the weight drives the stone against the limits of what the plug-in

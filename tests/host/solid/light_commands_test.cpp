@@ -45,10 +45,15 @@ TEST(Optics, FiguresOfBothPlugInsAreSharesThatAddUp) {
         SCOPED_TRACE(plugin.name);
         const nlohmann::json json = Optics(plugin.path, "");
         const nlohmann::json& f = json["figures"];
-        for (const char* name : {"iso", "cos", "sc2", "leakage", "head", "dropped", "fire"}) {
+        for (const char* name : {"iso", "cos", "sc2", "leakage", "head", "fire"}) {
             EXPECT_GE(f[name].get<double>(), 0.0) << name;
             EXPECT_LE(f[name].get<double>(), 100.0) << name;
         }
+        // Converged by roulette, dropped is what the ended branches carried
+        // less what the surviving ones gained, and what the safety cap on
+        // segments stopped: near zero, of either sign.
+        EXPECT_GT(f["dropped"].get<double>(), -0.1);
+        EXPECT_LT(f["dropped"].get<double>(), 0.5);
         EXPECT_GE(f["iso"].get<double>(), f["cos"].get<double>());
         EXPECT_NEAR(f["iso"].get<double>() + f["leakage"].get<double>() + f["head"].get<double>() +
                         f["dropped"].get<double>() + f["uncounted"].get<double>(),

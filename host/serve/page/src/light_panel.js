@@ -35,6 +35,17 @@ const DESCRIPTIONS = {
   leak: 'light lost through the pavilion, in red',
 };
 
+// The phases of a Server-Timing header ("trace;dur=12.5, render;dur=3.1"), ms by name.
+function serverPhases(header) {
+  const phases = {};
+  for (const part of (header ?? '').split(',')) {
+    const [name, ...parameters] = part.trim().split(';');
+    const duration = parameters.map((p) => p.trim()).find((p) => p.startsWith('dur='));
+    if (name && duration) phases[name] = Number(duration.slice(4));
+  }
+  return phases;
+}
+
 export class LightPanel {
   // `timings` receives lightMs, from the request to the picture shown, and
   // editToLightMs, from an edit (design.editedAt) to its full picture shown.
@@ -109,12 +120,15 @@ export class LightPanel {
       const body = { ...designBody(design), size, tilt, tilt_axis: axis, views: [view] };
       const abort = size === SIZE ? new AbortController() : null;
       this.fullTrace = abort;
+      let response;
       let light;
       try {
-        light = await (await postJson('/api/light', body, abort?.signal)).json();
+        response = await postJson('/api/light', body, abort?.signal);
+        light = await response.json();
       } finally {
         if (this.fullTrace === abort) this.fullTrace = null;
       }
+      const answered = performance.now();
       // A small picture still follows the drag when a newer one waits; a full one is dropped.
       if (overtaken() && size === SIZE) return;
       this.image.src = light.views[view];
@@ -122,6 +136,19 @@ export class LightPanel {
       await this.image.decode();
       const shown = performance.now();
       this.timings.lightMs.push(shown - started);
+      if (size === SIZE) {
+        // Where the milliseconds went; drawing ends with the next frame.
+        const server = serverPhases(response.headers.get('Server-Timing'));
+        const traced = server.trace ?? 0;
+        const encoded = server.render ?? 0;
+        requestAnimationFrame(() => this.timings.lightSplits.push({
+          request: answered - started - traced - encoded,
+          trace: traced,
+          png: encoded,
+          decode: shown - answered,
+          draw: performance.now() - shown,
+        }));
+      }
       if (size === SIZE && design.editedAt !== undefined && !this.timed.has(design)) {
         this.timed.add(design);
         this.timings.editToLightMs.push(shown - design.editedAt);
@@ -149,7 +176,9 @@ export class LightPanel {
       th.textContent = name;
       const td = document.createElement('td');
       td.dataset.figure = key;
-      td.textContent = value === null || value === undefined ? '–' : `${value.toFixed(1)} ${unit}`;
+      // Roulette's dropped balance may be a hair below zero: no "-0.0".
+      const shown = value === null || value === undefined ? null : (Math.abs(value) < 0.05 ? 0 : value);
+      td.textContent = shown === null ? '–' : `${shown.toFixed(1)} ${unit}`;
       tr.append(th, td);
       return tr;
     }));

@@ -49,8 +49,9 @@ let lastAccepted = null;
 // roundTripMs from request to the stone shown, editToScreenMs from the
 // designer's input event to the stone drawn with its verdict and measures,
 // lightMs from a light request to its face-up picture shown, editToLightMs
-// from the designer's input event to the full light picture of the edit shown.
-const timings = { roundTripMs: [], editToScreenMs: [], lightMs: [], editToLightMs: [] };
+// from the designer's input event to the full light picture of the edit shown,
+// and lightSplits where each full picture's milliseconds went.
+const timings = { roundTripMs: [], editToScreenMs: [], lightMs: [], editToLightMs: [], lightSplits: [] };
 window.workbenchTimings = timings;
 const light = new LightPanel($('light'), timings);
 
