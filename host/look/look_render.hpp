@@ -1,0 +1,32 @@
+// The look view of a solid at one tilt: the traced light, its picture and
+// its figures. The one entry point the render command and the server share.
+#pragma once
+
+#include "look_figures.hpp"
+#include "look_trace.hpp"
+#include "optics/optical_stone.hpp"
+#include "render/rgb_image.hpp"
+#include "solid/solid.hpp"
+
+namespace cutting::host::look {
+
+struct LookResult {
+    LookImage image;
+    LookFigures figures;
+    render::RgbImage picture;
+};
+
+// Throws SolidError when the solid is not closed and outward.
+LookResult RenderLook(const solid::Solid& solid, const LookRequest& request, optics::Tilt tilt, double ev = 0.0);
+
+// The fire and the standard settings it is measured with: the spotlit
+// room, 128 × 128 pixels, 16 samples a pixel, polarised, face-up.
+inline constexpr int kFireSize = 128;
+inline constexpr int kFireSamples = 16;
+double MeasureFire(const solid::Solid& solid, const solid::IndexFormula& index, unsigned threads,
+                   optics::Tilt tilt = {});
+
+// A one-line summary of the figures, for captions and tables.
+std::string FigureLine(const LookFigures& figures);
+
+}  // namespace cutting::host::look
