@@ -55,12 +55,16 @@ PixelLook TracePixel(const Context& c, int column, int row) {
     const Vec3 down{0.0, 0.0, -1.0};
     const double above = c.stone.top + 1.0;
     const int groupOffset = static_cast<int>(random.Next() % kBandGroups);
+    // Where in its band each wavelength falls: a lattice over the samples,
+    // shifted at random, which integrates a band far better than
+    // independent draws.
+    const double latticeShift = random.Uniform();
     PixelLook pixel;
     const double share = 1.0 / request.samples;
     for (int s = 0; s < request.samples; ++s) {
         const Vec3 origin{x0 + (random.Uniform() - 0.5) * c.pixelSize, y0 + (random.Uniform() - 0.5) * c.pixelSize,
                           above};
-        const double u = random.Uniform();  // where in its band each wavelength falls
+        const double u = std::fmod(latticeShift + static_cast<double>(s) / request.samples, 1.0);
         if (!c.dispersive) {
             const PathEnd end = TracePath(c.stone, origin, down, c.fixedIndex, request.polarised,
                                           request.maxSegments, random);

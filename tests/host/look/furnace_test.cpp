@@ -41,6 +41,9 @@ TEST(WhiteFurnace, AClearStoneInUniformLightReturnsItEverywhere) {
                     const Xyz c = image.Colour(i);
                     lost += image.lost[i];
                     covered += image.coverage[i];
+                    // A dispersive stone's sample takes a quarter of the bands: only a pixel
+                    // whose samples all meet the stone (or all miss it) takes each band equally.
+                    if (dispersion && image.coverage[i] > 0.0 && image.coverage[i] < 1.0) continue;
                     const double expected = 0.5 * (1.0 - image.lost[i]);
                     worst = std::max({worst, std::abs(c.y - expected), std::abs(c.x - expected * kWhiteD65.x),
                                       std::abs(c.z - expected * kWhiteD65.z)});
