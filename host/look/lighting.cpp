@@ -166,7 +166,7 @@ double Lighting::WhiteLevel() const {
     switch (rig_) {
         case Rig::Iso: return 1.0;
         case Rig::Tent: return 1.0;
-        case Rig::Room: return 0.35;
+        case Rig::Room: return 0.5;
         case Rig::Overcast: return 1.0;
         case Rig::Image: {
             // The mean of the image's green, as a camera's exposure meter would.

@@ -15,15 +15,26 @@ LookResult RenderLook(const solid::Solid& solid, const LookRequest& request, opt
     return result;
 }
 
-double MeasureFire(const solid::Solid& solid, const solid::IndexFormula& index, unsigned threads, optics::Tilt tilt) {
+double MeasureFire(const solid::Solid& solid, const solid::IndexFormula& index, unsigned threads, optics::Tilt tilt,
+                   FireSettings settings) {
     LookRequest request;
     request.index = index;
     request.lighting = Lighting::Builtin(Rig::Room);
-    request.size = kFireSize;
-    request.samples = kFireSamples;
+    request.size = settings.size;
+    request.samples = settings.samples;
     request.threads = threads;
-    const optics::OpticalStone stone = optics::PrepareStone(solid, tilt);
-    return MeasureLook(TraceLook(stone, request), LampLevel(request.lighting)).fire;
+    std::vector<optics::Tilt> views{tilt, {tilt.degrees - kFireRockDeg, tilt.axis}, {tilt.degrees + kFireRockDeg, tilt.axis}};
+    if (tilt.degrees == 0.0) {
+        const optics::TiltAxis other = tilt.axis == optics::TiltAxis::X ? optics::TiltAxis::Y : optics::TiltAxis::X;
+        views.push_back({-kFireRockDeg, other});
+        views.push_back({kFireRockDeg, other});
+    }
+    double sum = 0.0;
+    for (const optics::Tilt& view : views) {
+        const optics::OpticalStone stone = optics::PrepareStone(solid, view);
+        sum += MeasureLook(TraceLook(stone, request), LampLevel(request.lighting)).fire;
+    }
+    return sum / static_cast<double>(views.size());
 }
 
 std::string FigureLine(const LookFigures& f) {

@@ -19,12 +19,20 @@ struct LookResult {
 // Throws SolidError when the solid is not closed and outward.
 LookResult RenderLook(const solid::Solid& solid, const LookRequest& request, optics::Tilt tilt, double ev = 0.0);
 
-// The fire and the standard settings it is measured with: the spotlit
-// room, 128 × 128 pixels, 16 samples a pixel, polarised, face-up.
+// Fire as the stone moves a little: the mean of the look view's fire at the
+// tilt and at kFireRockDeg either side of it (about both axes for the
+// untilted stone), under the spotlit room, 128 × 128 pixels, 16 samples a
+// pixel, polarised. One view alone is a lottery of where the few lamps
+// fall; a stone is seen moving.
 inline constexpr int kFireSize = 128;
 inline constexpr int kFireSamples = 16;
+inline constexpr double kFireRockDeg = 10.0;
+struct FireSettings {
+    int size = kFireSize;
+    int samples = kFireSamples;
+};
 double MeasureFire(const solid::Solid& solid, const solid::IndexFormula& index, unsigned threads,
-                   optics::Tilt tilt = {});
+                   optics::Tilt tilt = {}, FireSettings settings = {});
 
 // A one-line summary of the figures, for captions and tables.
 std::string FigureLine(const LookFigures& figures);

@@ -54,11 +54,13 @@ PixelLook TracePixel(const Context& c, int column, int row) {
     const double y0 = -optics::PixelCentre(row, request.size, c.stone.halfFrame);
     const Vec3 down{0.0, 0.0, -1.0};
     const double above = c.stone.top + 1.0;
-    const int groupOffset = static_cast<int>(random.Next() % kBandGroups);
     // Where in its band each wavelength falls: a lattice over the samples,
     // shifted at random, which integrates a band far better than
     // independent draws.
     const double latticeShift = random.Uniform();
+    Vec3 quadOrigin;
+    double quadU = 0.0;
+    std::uint64_t quadSeed = 0;
     PixelLook pixel;
     const double share = 1.0 / request.samples;
     for (int s = 0; s < request.samples; ++s) {
@@ -84,13 +86,24 @@ PixelLook TracePixel(const Context& c, int column, int row) {
             }
             continue;
         }
-        const int group = (s + groupOffset) % kBandGroups;
+        // A dispersive stone: the four samples of a quad share their point, their
+        // wavelengths' place in the bands and their random choices, and take a
+        // quarter of the bands each, so that together they carry every band
+        // along paths that part only where the index parts them.
+        const int group = s % kBandGroups;
+        if (group == 0) {
+            const int quads = (request.samples + kBandGroups - 1) / kBandGroups;
+            quadOrigin = origin;
+            quadU = std::fmod(latticeShift + static_cast<double>(s / kBandGroups) / quads, 1.0);
+            quadSeed = random.Next();
+        }
         const double part = share / (kBands / kBandGroups);
         bool met = false;
         for (int k = group; k < kBands; k += kBandGroups) {
-            const double nm = BandWavelength(k, u);
+            const double nm = BandWavelength(k, quadU);
             const double n = solid::RefractiveIndex(request.index, nm / 1000.0);
-            const PathEnd end = TracePath(c.stone, origin, down, n, request.polarised, request.maxSegments, random);
+            Random choices{quadSeed};
+            const PathEnd end = TracePath(c.stone, quadOrigin, down, n, request.polarised, request.maxSegments, choices);
             if (!end.met) break;  // the camera's ray is the same for every band
             met = true;
             if (end.lost) {

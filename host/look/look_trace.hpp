@@ -13,9 +13,11 @@
 // Wavelengths: the visible range is cut into kBands bands. A stone whose
 // index does not change with wavelength carries all bands on one path.
 // A dispersive stone traces four bands a sample, each on its own path at
-// its own index, so that a pixel's samples take every band equally when
-// their count is a multiple of four. Absorption weights every band by
-// exp(−α(λ)·L) over the path's length L inside the stone.
+// its own index; four samples in a row share their point and their random
+// choices and take every band between them, so the paths of the bands part
+// only where the index parts them (sample counts are best a multiple of
+// four). Absorption weights every band by exp(−α(λ)·L) over the path's
+// length L inside the stone.
 //
 // A stone with mirror symmetry under a rig that has it too is traced on its
 // fundamental region and copied to the mirrored pixels.

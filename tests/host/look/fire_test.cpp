@@ -35,13 +35,18 @@ TEST(Fire, APrismsSpreadIsItsDispersion) {
     }
 }
 
+// At a fixed cut and a fixed index at 589.3 nm, so that the light takes the
+// same paths, fire rises with the B–G dispersion of quartz, sapphire,
+// diamond and moissanite.
 TEST(Fire, IsZeroWithoutDispersionAndRisesWithIt) {
     const solid::Solid oval = fixtures::PluginStone(LIRENTO_PATH);
-    EXPECT_NEAR(MeasureFire(oval, solid::ConstantIndex(2.41726), 2), 0.0, 1e-6);
+    const FireSettings small{96, 8};  // coarser than the figure's, and enough for the order
+    EXPECT_NEAR(MeasureFire(oval, solid::ConstantIndex(2.41726), 2, {}, small), 0.0, 1e-6);
     double previous = 0.0;
-    for (const char* material : {"quartz", "sapphire", "diamond", "moissanite"}) {
-        const double fire = MeasureFire(oval, solid::FindMaterial(material)->index, 2);
-        EXPECT_GT(fire, previous) << material;
+    for (const auto& [material, dispersion] : {std::pair{"quartz", 0.0133}, std::pair{"sapphire", 0.0181},
+                                               std::pair{"diamond", 0.0444}, std::pair{"moissanite", 0.104}}) {
+        const double fire = MeasureFire(oval, solid::CauchyFormula(2.41726, dispersion), 2, {}, small);
+        EXPECT_GT(fire, previous) << material << "'s dispersion";
         previous = fire;
     }
 }

@@ -41,9 +41,6 @@ TEST(WhiteFurnace, AClearStoneInUniformLightReturnsItEverywhere) {
                     const Xyz c = image.Colour(i);
                     lost += image.lost[i];
                     covered += image.coverage[i];
-                    // A dispersive stone's sample takes a quarter of the bands: only a pixel
-                    // whose samples all meet the stone (or all miss it) takes each band equally.
-                    if (dispersion && image.coverage[i] > 0.0 && image.coverage[i] < 1.0) continue;
                     const double expected = 0.5 * (1.0 - image.lost[i]);
                     worst = std::max({worst, std::abs(c.y - expected), std::abs(c.x - expected * kWhiteD65.x),
                                       std::abs(c.z - expected * kWhiteD65.z)});
@@ -60,7 +57,7 @@ TEST(WhiteFurnace, AClearStoneInUniformLightReturnsItEverywhere) {
 TEST(LookBrightness, UnderTheIsoDomeIsTheConvergedIsoFigure) {
     const solid::Solid oval = fixtures::PluginStone(LIRENTO_PATH);
     optics::LightRequest light;
-    light.size = 64;
+    light.size = 128;
     light.fire = false;
     light.views = false;
     const double iso = optics::TraceLight(oval, light).figures.iso;
@@ -69,11 +66,11 @@ TEST(LookBrightness, UnderTheIsoDomeIsTheConvergedIsoFigure) {
     request.dispersion = false;
     request.polarised = false;
     request.lighting = Lighting::Builtin(Rig::Iso);
-    request.size = 64;
-    request.samples = 16;
+    request.size = 128;
+    request.samples = 4;
     request.threads = 2;
     const LookFigures look = MeasureLook(TraceLook(optics::PrepareStone(oval, {}), request), 1.0);
-    EXPECT_NEAR(look.brightness, iso, 1.0);  // the noise of ~50 000 paths is about 0.3 points
+    EXPECT_NEAR(look.brightness, iso, 0.6);  // the noise of ~50 000 paths is about 0.2 points
 }
 
 }  // namespace
