@@ -9,6 +9,7 @@
 #include "commands.hpp"
 #include "core/errors.hpp"
 #include "light_options.hpp"
+#include "look/look_render.hpp"
 #include "optics/light_trace.hpp"
 #include "optics/tilt_series.hpp"
 #include "report/light_figures_json.hpp"
@@ -18,10 +19,10 @@
 #include "text_table.hpp"
 
 #include <fmt/format.h>
-#include <memory>
-#include "look/look_render.hpp"
-
 #include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -66,8 +67,10 @@ void RunOptics(const OpticsOptions& options) {
         try {
             const optics::LightResult result = optics::TraceLight(stone.solid, request);
             rows.push_back(result.figures);
+            // At the figures' size where that is smaller than the fire's own.
+            const look::FireSettings fireSettings{std::min(request.size, look::kFireSize), look::kFireSamples};
             lookFires.push_back(request.fire ? std::optional(look::MeasureFire(stone.solid, request.index,
-                                                                               request.threads, tilt))
+                                                                               request.threads, tilt, fireSettings))
                                              : std::nullopt);
             index = result.indexUsed;
             convex = result.convex;

@@ -29,8 +29,8 @@ struct Named {
 // is darker than a usual gem, the scale is said.
 const std::vector<Named>& NamedSpectra() {
     static const std::vector<Named> spectra{
-        {"amethyst", "quartz", {{545.0, 55.0, 0.08}, {357.0, 30.0, 0.3}},
-         "Fe4+ band at 545 nm, alpha 0.8/cm (Caltech Mineral Spectroscopy Server)"},
+        {"amethyst", "quartz", {{545.0, 55.0, 0.25}, {357.0, 30.0, 0.3}},
+         "Fe4+ band at 545 nm; the Caltech sample (0.8/cm) scaled by 3 for a deep amethyst"},
         {"citrine", "quartz", {{380.0, 70.0, 0.25}},
          "Fe3+ absorption edge rising into the violet; stated, not measured"},
         {"blue-sapphire", "sapphire", {{580.0, 75.0, 0.45}, {700.0, 80.0, 0.25}, {450.0, 8.0, 0.1}},
