@@ -3,11 +3,14 @@
 //        [--no-symmetry] [--no-fire] [--json]:
 // light traced through the stone face-up; brightness under the ISO, COS and
 // SC2 skies over the stone and over its table, leakage, head share, what
-// the weight cut-off and the depth limit dropped, the bow-tie and fire.
+// the weight cut-off and the depth limit dropped, the bow-tie and fire; and
+// the look renderer's fire, the colourfulness of the light returned under
+// the spotlit room (docs/look.md).
 #include "commands.hpp"
 #include "core/errors.hpp"
 #include "interrupt.hpp"
 #include "light_options.hpp"
+#include "look/look_render.hpp"
 #include "optics/light_trace.hpp"
 #include "optics/tilt_series.hpp"
 #include "report/light_figures_json.hpp"
@@ -18,8 +21,10 @@
 
 #include <cmath>
 #include <fmt/format.h>
-#include <memory>
 #include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -41,8 +46,9 @@ std::string Fixed(const std::optional<double>& value) {
 }
 
 // The named figures, and what only the command line reports.
-nlohmann::json FiguresJson(const optics::LightFigures& figures) {
+nlohmann::json FiguresJson(const optics::LightFigures& figures, const std::optional<double>& lookFire) {
     nlohmann::json json = report::LightFiguresJson(figures);
+    json["look-fire"] = lookFire ? nlohmann::json(*lookFire) : nlohmann::json(nullptr);
     json["uncounted"] = figures.uncounted;
     json["outline_pixels"] = figures.outlinePixels;
     json["table_pixels"] = figures.tablePixels;
@@ -55,6 +61,7 @@ void RunOptics(const OpticsOptions& options) {
     if (stone.design) UseDesignIndex(plan, options.light, stone.design->refractiveIndex);
 
     std::vector<optics::LightFigures> rows;
+    std::vector<std::optional<double>> lookFires;
     optics::LightRequest request = plan.request;
     request.views = false;  // figures only
     double index = 0.0;
@@ -69,6 +76,11 @@ void RunOptics(const OpticsOptions& options) {
             ExitIfInterrupted();
             rows.push_back(result.figures);
             segments += result.segments;
+            // At the figures' size where that is smaller than the fire's own.
+            const look::FireSettings fireSettings{std::min(request.size, look::kFireSize), look::kFireSamples};
+            lookFires.push_back(request.fire ? std::optional(look::MeasureFire(stone.solid, request.index,
+                                                                               request.threads, tilt, fireSettings))
+                                             : std::nullopt);
             index = result.indexUsed;
             convex = result.convex;
         } catch (const solid::SolidError& error) {
@@ -77,6 +89,11 @@ void RunOptics(const OpticsOptions& options) {
     }
     if (showProgress) DrawProgressBar(rows.size(), plan.tilts.size());
     const optics::LightFigures mean = optics::MeanFigures(rows);
+    std::optional<double> meanLookFire;
+    if (request.fire) {
+        meanLookFire = 0.0;
+        for (const auto& fire : lookFires) *meanLookFire += *fire / static_cast<double>(lookFires.size());
+    }
     const double wavelengthNm = request.wavelengthUm * 1000.0;
 
     if (options.json) {
@@ -95,9 +112,9 @@ void RunOptics(const OpticsOptions& options) {
         for (std::size_t i = 0; i < rows.size(); ++i) {
             json["rows"].push_back({{"tilt_deg", plan.tilts[i].degrees},
                                     {"tilt_axis", plan.tilts[i].axis == optics::TiltAxis::X ? "x" : "y"},
-                                    {"figures", FiguresJson(rows[i])}});
+                                    {"figures", FiguresJson(rows[i], lookFires[i])}});
         }
-        json["figures"] = FiguresJson(mean);
+        json["figures"] = FiguresJson(mean, meanLookFire);
         fmt::print("{}\n", json.dump(2));
         return;
     }
@@ -112,15 +129,15 @@ void RunOptics(const OpticsOptions& options) {
                wavelengthNm, request.size, request.size, request.headHalfAngleDeg, depth,
                convex ? "" : "; not convex: every facet tested");
     TextTable table({"tilt", "ISO %", "COS %", "SC2 %", "table ISO %", "table COS %", "table SC2 %", "leakage %",
-                     "head %", "dropped %", "bow-tie pt", "fire %"});
-    const auto add = [&](std::string label, const optics::LightFigures& f) {
+                     "head %", "dropped %", "bow-tie pt", "fire %", "look fire C*"});
+    const auto add = [&](std::string label, const optics::LightFigures& f, const std::optional<double>& lookFire) {
         table.AddRow({std::move(label), Fixed(f.iso), Fixed(f.cos), Fixed(f.sc2), Fixed(f.tableIso),
                       Fixed(f.tableCos), Fixed(f.tableSc2), Fixed(f.leakage), Fixed(f.head), Fixed(f.dropped),
-                      Fixed(f.bowTie), Fixed(f.fire)});
+                      Fixed(f.bowTie), Fixed(f.fire), Fixed(lookFire)});
     };
-    for (std::size_t i = 0; i < rows.size(); ++i) add(optics::TiltLabel(plan.tilts[i]), rows[i]);
-    if (rows.size() > 1) add(fmt::format("mean of {}", rows.size()), mean);
-    fmt::print("{}", table.Render(2, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}));
+    for (std::size_t i = 0; i < rows.size(); ++i) add(optics::TiltLabel(plan.tilts[i]), rows[i], lookFires[i]);
+    if (rows.size() > 1) add(fmt::format("mean of {}", rows.size()), mean, meanLookFire);
+    fmt::print("{}", table.Render(2, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}));
 }
 
 }  // namespace

@@ -1,13 +1,19 @@
-// render STONE -o face-up.png [--view light|colour|angle|leak] [--sky iso|cos|sc2]
-//        [--tilt A --tilt-axis x|y | --tilts FROM:TO:STEP]: the stone seen
-// face-up as a PNG picture with its figures in a caption; a tilt series as
-// a contact sheet.
+// render STONE -o face-up.png [--view light|colour|angle|leak|look] [--sky iso|cos|sc2]
+//        [--tilt A --tilt-axis x|y | --tilts FROM:TO:STEP]
+//        [--lighting RIG --samples N --unpolarised --colour C --exposure EV]:
+// the stone seen face-up as a PNG picture with its figures in a caption; a
+// tilt series as a contact sheet. The look view may also go to a linear
+// Radiance .hdr file.
 #include "commands.hpp"
 #include "core/errors.hpp"
 #include "interrupt.hpp"
 #include "export/export_error.hpp"
 #include "export/export_file.hpp"
 #include "light_options.hpp"
+#include "look/hdr_image.hpp"
+#include "look/look_render.hpp"
+#include "look/tone_map.hpp"
+#include "look_options.hpp"
 #include "optics/tilt_series.hpp"
 #include "render/captioned_picture.hpp"
 #include "render/face_up_views.hpp"
@@ -32,6 +38,7 @@ namespace {
 struct RenderOptions {
     StoneOptions stone;
     LightOptions light;
+    LookOptions look;
     std::string output;
     std::string view = "light";
     std::string sky = "iso";
@@ -65,13 +72,95 @@ std::string Legend(render::View view, optics::SkyModel sky) {
     return "";
 }
 
+std::string LookLegend(const look::LookRequest& request) {
+    return fmt::format("look: under the {} lighting, {} samples a pixel, {}{}", request.lighting.Name(),
+                       request.samples, request.polarised ? "polarised" : "unpolarised",
+                       request.absorption.None() ? "" : ", body colour " + request.absorption.name);
+}
+
+void WriteOutput(const std::string& path, const std::string& bytes) {
+    try {
+        exporter::WriteFileAtomically(path, bytes);
+    } catch (const exporter::ExportError& error) {
+        throw InputError(error.what());
+    }
+}
+
+void RunLookRender(const RenderOptions& options, const std::string& extension) {
+    if (extension != ".png" && extension != ".hdr") {
+        throw InputError(fmt::format("the look view writes .png or .hdr pictures, not '{}'", options.output));
+    }
+    LightOptions lightOptions = options.light;
+    UseColourMaterial(lightOptions, options.look);
+    LightPlan plan = PlanLight(lightOptions);
+    const look::LookRequest request = PlanLook(options.look, plan.request);
+    const StoneSolid stone = OpenStoneSolid(options.stone, options.force, "nothing written (--force renders it anyway)");
+    look::LookRequest traced = request;
+    if (stone.design) {
+        UseDesignIndex(plan, lightOptions, stone.design->refractiveIndex);
+        traced.index = plan.request.index;
+    }
+    std::vector<render::Tile> tiles;
+    std::vector<look::LookResult> results;
+    const bool showProgress = plan.tilts.size() > 1 && StderrIsTerminal();
+    for (const optics::Tilt& tilt : plan.tilts) {
+        if (showProgress) DrawProgressBar(tiles.size(), plan.tilts.size());
+        try {
+            results.push_back(look::RenderLook(stone.solid, traced, tilt, options.look.exposure));
+        } catch (const solid::SolidError& error) {
+            throw InputError(stone.name + ": " + error.what());
+        }
+        tiles.push_back({results.back().picture, optics::TiltLabel(tilt)});
+    }
+    if (showProgress) DrawProgressBar(tiles.size(), plan.tilts.size());
+    if (extension == ".hdr") {
+        if (plan.series) throw InputError("a tilt series is a contact sheet: write it to a .png file");
+        const look::LookImage& image = results.front().image;
+        WriteOutput(options.output,
+                    look::EncodeRadianceHdr({image.size, image.size, look::LinearRgb(image, options.look.exposure)}));
+        fmt::print("{}: wrote {} (look view, linear, {} x {} pixels)\n", stone.name, options.output, image.size,
+                   image.size);
+        return;
+    }
+    std::vector<std::string> lines{fmt::format("{}  -  {}, n = {:.4f}", stone.name, plan.material.name,
+                                               solid::RefractiveIndex(traced.index, solid::kSodiumD)),
+                                   LookLegend(traced)};
+    render::RgbImage picture;
+    if (plan.series) {
+        look::LookFigures mean;
+        for (const look::LookResult& r : results) {
+            const double w = 1.0 / static_cast<double>(results.size());
+            mean.brightness += w * r.figures.brightness;
+            mean.fire += w * r.figures.fire;
+            mean.tone += w * r.figures.tone;
+            mean.saturation += w * r.figures.saturation;
+            mean.windowing += w * r.figures.windowing;
+            mean.extinction += w * r.figures.extinction;
+        }
+        lines.push_back(fmt::format("mean of {} tilts:", results.size()));
+        lines.push_back(look::FigureLine(mean));
+        const int columns = static_cast<int>(std::min<std::size_t>(tiles.size(), 7));
+        picture = render::ContactSheet(tiles, columns, lines);
+    } else {
+        lines.push_back(look::FigureLine(results.front().figures));
+        picture = render::WithCaption(tiles.front().image, lines);
+    }
+    WriteOutput(options.output, render::EncodePng(picture));
+    fmt::print("{}: wrote {} (look view, {} x {} pixels)\n", stone.name, options.output, picture.width,
+               picture.height);
+}
+
 void RunRender(const RenderOptions& options) {
     std::string extension = std::filesystem::path(options.output).extension().string();
     std::transform(extension.begin(), extension.end(), extension.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    if (options.view == "look") {
+        RunLookRender(options, extension);
+        return;
+    }
     if (extension != ".png") throw InputError(fmt::format("render writes .png pictures, not '{}'", options.output));
     const auto view = render::ViewNamed(options.view);
-    if (!view) throw InputError(fmt::format("unknown --view '{}': use {}", options.view, render::kViewNames));
+    if (!view) throw InputError(fmt::format("unknown --view '{}': use {} or look", options.view, render::kViewNames));
     const optics::SkyModel sky = SkyNamed(options.sky);
     LightPlan plan = PlanLight(options.light);
     const StoneSolid stone = OpenStoneSolid(options.stone, options.force, "nothing written (--force renders it anyway)");
@@ -127,8 +216,11 @@ void AddRenderCommand(CLI::App& app) {
         app.add_subcommand("render", "Picture the stone face-up as light traced through it, to a .png file");
     AddStoneOrDesignOptions(*command, options->stone);
     AddLightOptions(*command, options->light, 512);
-    command->add_option("-o,--output", options->output, "the .png file to write")->required();
-    command->add_option("--view", options->view, "light (default), colour, angle or leak");
+    AddLookOptions(*command, options->look);
+    command->add_option("-o,--output", options->output, "the .png file to write (the look view: or a linear .hdr)")
+        ->required();
+    command->add_option("--view", options->view,
+                        "light (default), colour, angle, leak, or look: the stone as a camera sees it, in colour");
     command->add_option("--sky", options->sky, "the dome sky of the light and leak views: iso (default), cos or sc2");
     command->add_flag("--force", options->force, "render even a parameter set the plug-in rejects");
     command->callback([options] { RunRender(*options); });

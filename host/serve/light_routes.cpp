@@ -1,8 +1,11 @@
 // POST /api/light: the design's light performance, as the optics and render
 // subcommands trace it:
 //   {design... (a plug-in's stone or a design file), "size": 256, "tilt": 10, "tilt_axis": "x" | "y",
-//    "views": ["light", "colour", "angle", "leak"], "force": false}
-// answers {"figures": {"iso": ..., "bow-tie": ..., "fire": ...},
+//    "views": ["light", "colour", "angle", "leak", "look"], "force": false,
+//    "lighting": "tent" | "iso" | "room" | "overcast", "samples": 4}
+// answers {"figures": {"iso": ..., "bow-tie": ..., "fire": ...,
+//                      with the look view also "look-brightness", "look-fire", "look-tone",
+//                      "look-saturation", "look-windowing", "look-extinction"},
 //          "views": {"light": "data:image/png;base64,...", ...},
 //          "size", "tilt", "tilt_axis", "refractive_index", "material"}.
 // A figure the trace cannot give (no table) is null. A stone the plug-in
@@ -10,6 +13,7 @@
 // bound (serve/work_bound.hpp) is refused (413) before it starts; a trace
 // nobody waits for any more stops between rows.
 #include "evaluate/stone_solid.hpp"
+#include "look/look_render.hpp"
 #include "optics/light_trace.hpp"
 #include "render/data_uri.hpp"
 #include "report/light_figures_json.hpp"
@@ -83,22 +87,60 @@ std::string DescribeJsonValue(const nlohmann::json& value) {
     return value.dump();
 }
 
-std::vector<render::View> ReadViews(const nlohmann::json& body) {
+constexpr int kDefaultLookSamples = 4;
+constexpr int kMaxLookSamples = 256;
+
+struct ViewList {
+    std::vector<render::View> traced;
+    bool look = false;
+};
+
+ViewList ReadViews(const nlohmann::json& body) {
     const auto it = body.find("views");
     if (it == body.end() || it->is_null()) {
-        return {render::View::Light, render::View::Colour, render::View::Angle, render::View::Leak};
+        return {{render::View::Light, render::View::Colour, render::View::Angle, render::View::Leak}, false};
     }
     if (!it->is_array()) throw ApiError(kBadRequest, "'views' must be a list of view names");
-    std::vector<render::View> views;
+    ViewList views;
     for (const nlohmann::json& name : *it) {
+        if (name == "look") {
+            views.look = true;
+            continue;
+        }
         const std::optional<render::View> view = name.is_string() ? render::ViewNamed(name.get<std::string>()) : std::nullopt;
         if (!view) {
             throw ApiError(kBadRequest, "unknown view " + DescribeJsonValue(name) + " in 'views': use " +
-                                            std::string(render::kViewNames));
+                                            std::string(render::kViewNames) + ", look");
         }
-        if (std::find(views.begin(), views.end(), *view) == views.end()) views.push_back(*view);
+        if (std::find(views.traced.begin(), views.traced.end(), *view) == views.traced.end()) views.traced.push_back(*view);
     }
     return views;
+}
+
+look::Lighting ReadLighting(const nlohmann::json& body) {
+    const std::string name = OptionalString(body, "lighting").value_or("tent");
+    for (const char* rig : {"iso", "tent", "room", "overcast"}) {
+        if (name == rig) return look::Lighting::Named(name);
+    }
+    throw ApiError(kBadRequest, "unknown 'lighting' '" + name + "': use iso, tent, room or overcast");
+}
+
+int ReadSamples(const nlohmann::json& body) {
+    const auto it = body.find("samples");
+    if (it == body.end() || it->is_null()) return kDefaultLookSamples;
+    if (!it->is_number_integer() || it->get<long long>() < 1 || it->get<long long>() > kMaxLookSamples) {
+        throw ApiError(kBadRequest, "'samples' must be a whole number from 1 to " + std::to_string(kMaxLookSamples));
+    }
+    return it->get<int>();
+}
+
+void AddLookFigures(nlohmann::json& figures, const look::LookFigures& f) {
+    figures["look-brightness"] = f.brightness;
+    figures["look-fire"] = f.fire;
+    figures["look-tone"] = f.tone;
+    figures["look-saturation"] = f.saturation;
+    figures["look-windowing"] = f.windowing;
+    figures["look-extinction"] = f.extinction;
 }
 
 }  // namespace
@@ -123,11 +165,20 @@ void AddLightRoutes(Router& router, const PluginShelf& shelf) {
         request.index = *material.index;
         request.size = ReadSize(body);
         request.tilt = ReadTilt(body);
-        const std::vector<render::View> views = ReadViews(body);
+        const ViewList viewList = ReadViews(body);
+        const std::vector<render::View>& views = viewList.traced;
         request.colour = std::find(views.begin(), views.end(), render::View::Colour) != views.end();
+        look::LookRequest lookRequest;
+        if (viewList.look) {
+            lookRequest.index = request.index;
+            lookRequest.size = request.size;
+            lookRequest.lighting = ReadLighting(body);
+            lookRequest.samples = ReadSamples(body);
+        }
         request.threads = std::max(1u, std::thread::hardware_concurrency());
         request.cancel = &exchange.cancelled;
         request.limits.rouletteWeight = optics::kRouletteWeight;  // converged, as the optics command traces
+        lookRequest.threads = request.threads;
 
         solid::Solid solid;
         if (file) {
@@ -144,8 +195,10 @@ void AddLightRoutes(Router& router, const PluginShelf& shelf) {
         const int passes = 1 + (request.fire || request.colour ? 2 : 0) + (request.colour ? 1 : 0);
         CheckTraceWork(solid.faces.size(), request.size, passes, solid::RefractiveIndex(request.index, request.wavelengthUm));
         optics::LightResult light;
+        std::optional<look::LookResult> looked;
         try {
             light = optics::TraceLight(solid, request);
+            if (viewList.look) looked = look::RenderLook(solid, lookRequest, request.tilt);
         } catch (const solid::SolidError& error) {
             throw ApiError(kConflict, std::string("the stone cannot be traced: ") + error.what());
         }
@@ -158,6 +211,12 @@ void AddLightRoutes(Router& router, const PluginShelf& shelf) {
         for (const render::View view : views) {
             json["views"][std::string(render::ViewName(view))] =
                 render::PngDataUri(render::RenderView(light, view, optics::SkyModel::Iso));
+        }
+        if (looked) {
+            AddLookFigures(json["figures"], looked->figures);
+            json["views"]["look"] = render::PngDataUri(looked->picture);
+            json["lighting"] = std::string(lookRequest.lighting.Name());
+            json["samples"] = lookRequest.samples;
         }
         exchange.timing.Mark("render");
         json["size"] = request.size;

@@ -266,6 +266,30 @@ TEST_F(ServeApi, EveryViewIsItsOwnPictureAndTheLightViewShowsTheBrightness) {
     }
 }
 
+// The look view: a picture of its own under each lighting, with the look's
+// figures; an unknown lighting or sample count is refused.
+TEST_F(ServeApi, TheLookViewIsAPictureUnderTheChosenLighting) {
+    std::array<std::string, 2> pictures;
+    std::size_t i = 0;
+    for (const char* lighting : {"tent", "room"}) {
+        const json look = PostJson("/api/light", {{"plugin", "Lirento"}, {"size", 32}, {"views", {"look"}},
+                                                  {"lighting", lighting}, {"samples", 4}});
+        EXPECT_EQ(look["lighting"], lighting);
+        EXPECT_FALSE(look["views"].contains("light"));
+        const test_support::RgbPixels png =
+            test_support::DecodePng(DecodePngDataUri(look["views"]["look"].get<std::string>()));
+        EXPECT_EQ(png.width, 32);
+        for (const char* figure : {"look-brightness", "look-fire", "look-tone", "look-saturation", "look-windowing",
+                                   "look-extinction"}) {
+            EXPECT_TRUE(look["figures"][figure].is_number()) << lighting << " " << figure;
+        }
+        pictures[i++] = look["views"]["look"].get<std::string>();
+    }
+    EXPECT_NE(pictures[0], pictures[1]);
+    PostJson("/api/light", {{"plugin", "Lirento"}, {"size", 32}, {"views", {"look"}}, {"lighting", "disco"}}, 400);
+    PostJson("/api/light", {{"plugin", "Lirento"}, {"size", 32}, {"views", {"look"}}, {"samples", 0}}, 400);
+}
+
 TEST_F(ServeApi, TiltingTheStoneChangesItsLightAndARejectedStoneIsNotTracedUnlessForced) {
     const json level = PostJson("/api/light", {{"plugin", "Lirento"}, {"size", 32}, {"views", {"light"}}});
     const json tilted =

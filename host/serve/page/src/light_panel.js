@@ -1,4 +1,4 @@
-// The stone's light: a face-up view (light, colour, angle or leak), the
+// The stone's light: a face-up view (light, colour, angle, leak or look), the
 // brightness figures, leakage, head, bow-tie and fire, at a tilt the
 // designer chooses. It asks the server (POST /api/light) for the latest
 // design only: while one trace runs, newer designs replace each other and
@@ -28,11 +28,24 @@ const FIGURES = [
   ['Dropped', 'dropped', '%'],
 ];
 
+// With the look view: what the picture itself shows.
+const LOOK_FIGURES = [
+  ['Look brightness', 'look-brightness', '%'],
+  ['Look fire', 'look-fire', 'C*'],
+  ['Tone', 'look-tone', 'L*'],
+  ['Saturation', 'look-saturation', 'C*'],
+  ['Windowing', 'look-windowing', '%'],
+  ['Extinction', 'look-extinction', '%'],
+];
+const LOOK_SAMPLES = 4;          // the first look picture: quick and grainy
+const LOOK_REFINED_SAMPLES = 32; // then, while nothing changes, a smooth one
+
 const DESCRIPTIONS = {
   light: 'returned light under a uniform sky, in grey levels',
   colour: 'red, green and blue light under spotlights, showing fire',
   angle: 'where the light came from: green low, red 45 to 75 degrees, blue high and the head, black leakage',
   leak: 'light lost through the pavilion, in red',
+  look: 'the stone in colour, as a camera sees it',
 };
 
 // The phases of a Server-Timing header ("trace;dur=12.5, render;dur=3.1"), ms by name.
@@ -57,6 +70,8 @@ export class LightPanel {
     this.tilt = root.querySelector('#light-tilt');
     this.tiltValue = root.querySelector('#light-tilt-value');
     this.axis = root.querySelector('#light-axis');
+    this.lighting = root.querySelector('#light-lighting');
+    this.lightingLabel = root.querySelector('#light-lighting-label');
     this.body = root.querySelector('#light-figures').tBodies[0];
     this.status = root.querySelector('#light-status');
     this.design = null;
@@ -67,7 +82,11 @@ export class LightPanel {
     this.fullTrace = null;       // the AbortController of a full-size trace under way
     this.requests = new LatestOnly((request, overtaken) => this.trace(request, overtaken));
     const again = () => this.refresh();
-    this.viewSelect.addEventListener('change', again);
+    this.viewSelect.addEventListener('change', () => {
+      this.lightingLabel.hidden = this.viewSelect.value !== 'look';
+      again();
+    });
+    this.lighting.addEventListener('change', again);
     this.tilt.addEventListener('input', () => {
       this.tiltValue.textContent = `${this.tilt.value}°`;
       again();
@@ -97,7 +116,7 @@ export class LightPanel {
     if (!final) this.settleTimer = setTimeout(() => this.refresh(), SETTLE_MS);
   }
 
-  refresh(size = SIZE) {
+  refresh(size = SIZE, samples = LOOK_SAMPLES) {
     if (!this.design) return;
     if (size === SIZE) clearTimeout(this.settleTimer);
     this.designKey = JSON.stringify(designBody(this.design));
@@ -111,13 +130,16 @@ export class LightPanel {
       view: this.viewSelect.value,
       tilt: Number(this.tilt.value),
       axis: this.axis.value,
+      lighting: this.lighting.value,
+      samples,
     });
   }
 
-  async trace({ design, size, view, tilt, axis }, overtaken) {
+  async trace({ design, size, view, tilt, axis, lighting, samples }, overtaken) {
     const started = performance.now();
     try {
       const body = { ...designBody(design), size, tilt, tilt_axis: axis, views: [view] };
+      if (view === 'look') Object.assign(body, { lighting, samples });
       const abort = size === SIZE ? new AbortController() : null;
       this.fullTrace = abort;
       let response;
@@ -132,7 +154,8 @@ export class LightPanel {
       // A small picture still follows the drag when a newer one waits; a full one is dropped.
       if (overtaken() && size === SIZE) return;
       this.image.src = light.views[view];
-      this.image.alt = `The stone face-up, tilted ${tilt}° about ${axis}: ${DESCRIPTIONS[view]}`;
+      this.image.alt = `The stone face-up, tilted ${tilt}° about ${axis}: ${DESCRIPTIONS[view]}` +
+        (view === 'look' ? ` under the ${lighting} lighting` : '');
       await this.image.decode();
       const shown = performance.now();
       this.timings.lightMs.push(shown - started);
@@ -158,7 +181,12 @@ export class LightPanel {
       this.showFigures(light.figures);
       // A drag's small trace gives rough figures: greyed until the full one.
       this.body.parentElement.classList.toggle('provisional', size !== SIZE);
+      this.image.dataset.view = view === 'look' ? `look ${lighting} ${samples}` : view;
       this.status.textContent = '';
+      // A first look picture is refined while the design, view and tilt stay.
+      if (view === 'look' && size === SIZE && samples < LOOK_REFINED_SAMPLES && !overtaken()) {
+        this.refresh(SIZE, LOOK_REFINED_SAMPLES);
+      }
     } catch (error) {
       if (overtaken()) return;
       // A rejected stone keeps the last picture; the verdict says why.
@@ -168,7 +196,8 @@ export class LightPanel {
   }
 
   showFigures(figures) {
-    this.body.replaceChildren(...FIGURES.map(([name, key, unit]) => {
+    const rows = figures['look-fire'] === undefined ? FIGURES : [...FIGURES, ...LOOK_FIGURES];
+    this.body.replaceChildren(...rows.map(([name, key, unit]) => {
       const value = figures[key];
       const tr = document.createElement('tr');
       const th = document.createElement('th');
