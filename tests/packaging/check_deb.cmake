@@ -40,3 +40,18 @@ if(NOT rc EQUAL 0)
   message(FATAL_ERROR "cutting-host list from the unpacked package failed (${rc}): ${err}")
 endif()
 expect_listed_plugins("${json}" "${root}/usr/lib/cutting-plugins" .so)
+
+# The Python module, where it is built: imported from the unpacked tree, it
+# finds the plug-ins installed beside it.
+if(PYTHON)
+  execute_process(
+    COMMAND "${CMAKE_COMMAND}" -E env --unset=CUTTING_PLUGIN_PATH "PYTHONPATH=${root}/usr/lib/python3/dist-packages"
+            "${PYTHON}" -c "import cutting; print(cutting.__file__); print(cutting.Stone('Lirento').measures()['volume_mm3'])"
+    RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "the Python module from the unpacked package failed (${rc}): ${err}")
+  endif()
+  if(NOT out MATCHES "^${root}/usr/lib/python3/dist-packages/cutting/__init__.py")
+    message(FATAL_ERROR "the Python module was not imported from the package: ${out}")
+  endif()
+endif()
