@@ -8,6 +8,7 @@
 //   POST /api/light                            a design's light figures and face-up views
 //   POST /api/optimize, GET /api/optimize/ID   an optimisation in the background (where it is built);
 //   DELETE /api/optimize/ID                    cancels it
+//   GET  /api/library/designs, ...             the design library (where it is built)
 //   GET  /, /app.js, ...                       the page, from the files built into the program
 #pragma once
 
@@ -15,6 +16,7 @@
 #include "serve/router.hpp"
 
 #include <chrono>
+#include <filesystem>
 #include <memory>
 
 namespace cutting::host::serve {
@@ -25,6 +27,11 @@ void AddExportRoutes(Router& router, const PluginShelf& shelf);
 void AddSweepRoutes(Router& router, const PluginShelf& shelf);
 void AddLightRoutes(Router& router, const PluginShelf& shelf);
 void AddPageRoutes(Router& router);
+
+#ifdef CUTTING_SERVE_LIBRARY
+// The library in the SQLite file at `path`, opened per request.
+void AddLibraryRoutes(Router& router, const std::filesystem::path& path);
+#endif
 
 #ifdef CUTTING_SERVE_OPTIMIZE
 // Returns the store of running and finished jobs, which the routes use: keep

@@ -36,6 +36,7 @@ struct ServerSettings {
     std::size_t maxBodyBytes = 1u << 20;    // larger bodies are answered 413
     int listenBacklog = 512;                // connections the kernel queues before they are served
     std::chrono::milliseconds abandonJobsAfter{60000};  // optimisations nobody asks about are cancelled
+    std::optional<std::filesystem::path> library;       // the design library's file; none: no library routes
 
     // Eight per processor, at least 32: requests mostly wait for a plug-in
     // worker or a client, and 64 clients opening a connection each must not
