@@ -252,10 +252,13 @@ extern "C" char** environ;
 // rank`), which writes the figures into the same library file. Returns its
 // counts.
 lib::RankReport RankOnDask(const lib::Library& library, const RankOptions& options) {
+    // The interpreter the module is installed for: Debian's, unless CUTTING_PYTHON names another.
     const char* python = std::getenv("CUTTING_PYTHON");
-    const std::string interpreter = python && *python ? python : "python3";
+    const std::string interpreter = python && *python                           ? python
+                                    : std::filesystem::exists("/usr/bin/python3") ? "/usr/bin/python3"
+                                                                                  : "python3";
     std::vector<std::string> arguments = {interpreter, "-m", "cutting", "rank", "--library", library.Path().string(),
-                                          "--material", options.rank.material, "--tilts", options.rank.tilts,
+                                          "--material", options.rank.material, "--tilts=" + options.rank.tilts,
                                           "--size", std::to_string(options.rank.size), "--dask", *options.dask};
     // A build tree's module, beside its programs, comes before an installed one.
     const std::filesystem::path built = ExecutableDirectory().parent_path() / "python";

@@ -22,6 +22,7 @@
 #include <atomic>
 #include <fstream>
 #include <memory>
+#include <sstream>
 
 namespace py = pybind11;
 using namespace cutting::host;
@@ -36,7 +37,9 @@ py::object ToPython(const nlohmann::json& json) {
 std::string ReadWholeFile(const std::string& path) {
     std::ifstream stream(path, std::ios::binary);
     if (!stream) throw InputError(fmt::format("cannot read the design '{}'", path));
-    std::string text((std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>());
+    std::ostringstream read;
+    read << stream.rdbuf();
+    std::string text = read.str();
     if (text.size() > designs::kMaxDesignBytes) {
         throw InputError(fmt::format("'{}' is too large for a design ({} bytes; at most {})", path, text.size(),
                                      designs::kMaxDesignBytes));

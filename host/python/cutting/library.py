@@ -24,7 +24,7 @@ def _client_for(client):
     if client != "local":
         return client, None
     from dask.distributed import Client, LocalCluster
-    cluster = LocalCluster(processes=True, threads_per_worker=1)
+    cluster = LocalCluster(processes=True, threads_per_worker=1, dashboard_address=":0")
     return Client(cluster), cluster
 
 

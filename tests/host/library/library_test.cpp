@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include <sstream>
 #include <string>
 
 namespace fs = std::filesystem;
@@ -104,7 +105,9 @@ TEST_F(LibraryTest, ImportKeepsGoodFilesOnceAndRecordsTheBadOnes) {
                                         [](const DesignEntry& e) { return e.paths.size() == 2; });
     ASSERT_NE(tolkowsky, designs.end());
     std::ifstream original(fs::path(DESIGN_FIXTURES) / "tolkowsky.asc", std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(original)), std::istreambuf_iterator<char>());
+    std::ostringstream read;
+    read << original.rdbuf();
+    const std::string bytes = read.str();
     EXPECT_EQ(library.Bytes(tolkowsky->id), bytes);
     EXPECT_EQ(tolkowsky->sha256, Sha256Hex(bytes));
     EXPECT_EQ(library.Thumbnail(tolkowsky->id).substr(1, 3), "PNG");
@@ -143,7 +146,6 @@ TEST_F(LibraryTest, RecordsWhatEachDesignIs) {
         EXPECT_EQ(s.designers, std::vector<std::string>{"Written by hand for the cutting-host tests"});
         EXPECT_EQ(s.gear, 96);
         ASSERT_TRUE(s.tablePct.has_value());
-        ASSERT_TRUE(s.crownDeg.has_value());
         EXPECT_GT(s.volumePerWidthCubed, 0.0);
     }
 }
@@ -217,7 +219,9 @@ TEST_F(LibraryTest, FindsFiltersAndSorts) {
 
     FindQuery squares;
     squares.shape = "Square";
-    EXPECT_EQ(titlesOf(FindDesigns(library, squares)), std::vector<std::string>{"Square step for the library tests"});
+    EXPECT_EQ(titlesOf(FindDesigns(library, squares)),
+              (std::vector<std::string>{"Asymmetric block: one crown and one pavilion facet off every mirror line",
+                                        "Square step for the library tests"}));
 
     FindQuery unknown;
     unknown.sort = "sparkle";

@@ -58,7 +58,7 @@ def test_a_design_written_reads_back_as_the_same_solid(tmp_path):
     stone.save_design(str(path))
     again = cutting.open_design(str(path))
     assert again.measures()["volume_mm3"] == pytest.approx(stone.measures()["volume_mm3"], rel=1e-9)
-    assert again.design_text() == path.read_text(newline="")
+    assert again.design_text() == path.read_bytes().decode()
 
 
 @pytest.mark.parametrize("call, command", [
