@@ -23,10 +23,21 @@ if(NOT rc EQUAL 0)
   message(FATAL_ERROR "dpkg -x failed: ${err}")
 endif()
 file(GLOB licences RELATIVE "${root}" "${root}/usr/share/doc/cutting-host/licences/*")
+set(python_files "")
+if(PYTHON)
+  set(module_dir usr/lib/python3/dist-packages/cutting)
+  file(GLOB extension RELATIVE "${root}" "${root}/${module_dir}/_cutting.cpython-*.so")
+  list(LENGTH extension extensions)
+  if(NOT extensions EQUAL 1)
+    message(FATAL_ERROR "the package lacks the Python module's compiled part: ${extension}")
+  endif()
+  set(python_files ${module_dir}/__init__.py ${module_dir}/__main__.py ${module_dir}/library.py ${extension})
+endif()
 expect_files("${root}"
   usr/bin/cutting-host
   usr/lib/cutting-plugins/Lirento.so
   usr/lib/cutting-plugins/Tavolet.so
+  ${python_files}
   ${licences})
 foreach(licence CLI11 fmt nlohmann-json stb three.js tinygltf)
   if(NOT EXISTS "${root}/usr/share/doc/cutting-host/licences/${licence}.txt")
