@@ -16,6 +16,9 @@ set(_licences
   "fmt=/usr/share/doc/libfmt-dev/copyright"
   "tinygltf=/usr/share/doc/libtinygltf-dev/copyright"
   "stb=/usr/share/doc/libstb-dev/copyright")
+if(TARGET cutting_python)
+  list(APPEND _licences "pybind11=/usr/share/doc/pybind11-dev/copyright")
+endif()
 if(TARGET cutting_host_serve)
   list(APPEND _licences
     "three.js=${PROJECT_SOURCE_DIR}/host/serve/page/node_modules/three/LICENSE"
@@ -80,4 +83,10 @@ measures the stone, traces light through it, optimises its proportions and serve
 page (cutting-host serve --open). The oval brilliant Lirento and the box Tavolet come in /usr/lib/cutting-plugins.")
 endif()
 
+if(TARGET cutting_python)
+  # The Python module `cutting`, for Debian's python3; a cluster's workers
+  # also want python3-distributed.
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "python3, python3-numpy")
+  set(CPACK_DEBIAN_PACKAGE_SUGGESTS "python3-distributed")
+endif()
 include(CPack)

@@ -8,6 +8,9 @@
 #include "core/plugin_locator.hpp"
 #include "serve/open_in_browser.hpp"
 #include "serve/workbench_server.hpp"
+#ifdef CUTTING_SERVE_LIBRARY
+#include "library/library_store.hpp"
+#endif
 
 #include <fmt/format.h>
 
@@ -20,6 +23,7 @@
 #include <filesystem>
 #include <thread>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -37,6 +41,7 @@ struct ServeOptions {
     std::string listen = kLoopback;
     std::vector<std::string> allowedHosts;
     double pluginTimeoutSeconds = 10.0;
+    std::optional<std::string> library;
 };
 
 std::atomic<bool> stopAsked{false};
@@ -97,6 +102,9 @@ void Serve(const ServeOptions& options) {
         std::chrono::milliseconds(static_cast<long long>(std::llround(options.pluginTimeoutSeconds * 1000.0)));
     settings.workers.maxWorkers = std::max(4u, std::thread::hardware_concurrency());
     settings.allowedHosts = options.allowedHosts;
+#ifdef CUTTING_SERVE_LIBRARY
+    settings.library = options.library ? std::filesystem::path(*options.library) : library::Library::DefaultPath();
+#endif
 
     serve::WorkbenchServer server(settings);
     int port = 0;
@@ -146,6 +154,10 @@ void AddServeCommand(CLI::App& app) {
     command->add_option("--allow-host", options->allowedHosts,
                         "a further name the server answers to (requests naming others are refused)")
         ->expected(1, -1);
+#ifdef CUTTING_SERVE_LIBRARY
+    command->add_option("--library", options->library,
+                        "the design library the Library panel shows (default $XDG_DATA_HOME/cutting-host/library.sqlite)");
+#endif
     command->add_option("--plugin-timeout", options->pluginTimeoutSeconds,
                         "seconds a plug-in call may take before its worker is stopped (default 10)")
         ->check(CLI::Range(0.05, 3600.0));

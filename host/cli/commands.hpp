@@ -44,6 +44,7 @@ void AddDiagramCommand(CLI::App& app);   // 65
 void AddSweepCommand(CLI::App& app);     // 70
 void AddOptimizeCommand(CLI::App& app);  // 75, where NLopt is found
 void AddConformCommand(CLI::App& app);   // 80
+void AddLibraryCommand(CLI::App& app);   // 85, where SQLite is found
 void AddServeCommand(CLI::App& app);     // 90, where the server is built
 
 }  // namespace cutting::host::cli

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <optional>
 
 namespace cutting::host::serve {
 
@@ -95,6 +96,64 @@ std::string DecodeTargetPath(std::string_view target) {
     }
     if (decoded.empty() || decoded.front() != '/' || !IsPathText(decoded)) return "";
     return decoded;
+}
+
+namespace {
+
+// A query component decoded: "%41" -> "A", '+' -> ' '; nullopt when an
+// escape is malformed.
+std::optional<std::string> DecodeQueryComponent(std::string_view text) {
+    std::string decoded;
+    decoded.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '+') {
+            decoded += ' ';
+        } else if (text[i] != '%') {
+            decoded += text[i];
+        } else {
+            const int high = i + 2 < text.size() ? HexDigit(text[i + 1]) : -1;
+            const int low = i + 2 < text.size() ? HexDigit(text[i + 2]) : -1;
+            if (high < 0 || low < 0) return std::nullopt;
+            decoded += static_cast<char>(high * 16 + low);
+            i += 2;
+        }
+    }
+    return decoded;
+}
+
+// Calls `visit(value)` for every parameter named `name`, in order.
+template <typename Visit>
+void ForEachParam(std::string_view query, std::string_view name, Visit visit) {
+    while (!query.empty()) {
+        const std::size_t end = query.find('&');
+        const std::string_view pair = query.substr(0, end);
+        query = end == std::string_view::npos ? std::string_view() : query.substr(end + 1);
+        const std::size_t equals = pair.find('=');
+        const std::optional<std::string> key = DecodeQueryComponent(pair.substr(0, equals));
+        if (!key || *key != name) continue;
+        const std::optional<std::string> value =
+            equals == std::string_view::npos ? std::optional<std::string>("") : DecodeQueryComponent(pair.substr(equals + 1));
+        visit(value.value_or(""));
+    }
+}
+
+}  // namespace
+
+bool Request::has_param(std::string_view name) const { return get_param_value_count(name) > 0; }
+
+std::size_t Request::get_param_value_count(std::string_view name) const {
+    std::size_t count = 0;
+    ForEachParam(query, name, [&](const std::string&) { ++count; });
+    return count;
+}
+
+std::string Request::get_param_value(std::string_view name, std::size_t nth) const {
+    std::string found;
+    std::size_t seen = 0;
+    ForEachParam(query, name, [&](const std::string& value) {
+        if (seen++ == nth) found = value;
+    });
+    return found;
 }
 
 }  // namespace cutting::host::serve

@@ -34,6 +34,12 @@ struct Request {
     bool has_header(std::string_view name) const { return headers.has(name); }
     std::string get_header_value(std::string_view name) const { return headers.value(name); }
     void set_header(std::string name, std::string value) { headers.set(std::move(name), std::move(value)); }
+
+    // The query's parameters ("?text=oval&range=lw%3D1:2&range=..."), decoded
+    // ('+' is a space); a parameter whose escapes are malformed reads "".
+    bool has_param(std::string_view name) const;
+    std::size_t get_param_value_count(std::string_view name) const;
+    std::string get_param_value(std::string_view name, std::size_t nth = 0) const;
 };
 
 struct Response {

@@ -8,6 +8,7 @@
 //   POST /api/light                            a design's light figures and face-up views
 //   POST /api/optimize, GET /api/optimize/ID   an optimisation in the background (where it is built);
 //   DELETE /api/optimize/ID                    cancels it
+//   GET  /api/library/designs, ...             the design library (where it is built)
 //   GET  /, /app.js, ...                       the page, from the files built into the program
 #pragma once
 
@@ -16,6 +17,7 @@
 #include "serve/router.hpp"
 
 #include <chrono>
+#include <filesystem>
 #include <memory>
 
 namespace cutting::host::serve {
@@ -32,6 +34,11 @@ void AddPageRoutes(Router& router);
 inline bool IsComputeRoute(const Request& request) {
     return request.method == "POST" && (request.path == "/api/light" || request.path == "/api/sweep");
 }
+
+#ifdef CUTTING_SERVE_LIBRARY
+// The library in the SQLite file at `path`, opened per request.
+void AddLibraryRoutes(Router& router, const std::filesystem::path& path);
+#endif
 
 #ifdef CUTTING_SERVE_OPTIMIZE
 // Returns the store of running and finished jobs, which the routes use: keep

@@ -47,6 +47,9 @@ WorkbenchServer::WorkbenchServer(const ServerSettings& settings)
     AddSweepRoutes(router_, shelf_);
     AddLightRoutes(router_, shelf_);
     AddPageRoutes(router_);
+#ifdef CUTTING_SERVE_LIBRARY
+    if (settings.library) AddLibraryRoutes(router_, *settings.library);
+#endif
 #ifdef CUTTING_SERVE_OPTIMIZE
     optimizeJobs_ = AddOptimizeRoutes(router_, shelf_, settings.abandonJobsAfter);
 #endif

@@ -47,6 +47,7 @@ struct ServerSettings {
     std::size_t maxQueuedCompute = 16;       // requests waiting for the compute pool; beyond: 503
     int listenBacklog = 512;                 // connections the kernel queues before they are accepted
     std::chrono::milliseconds abandonJobsAfter{60000};  // optimisations nobody asks about are cancelled
+    std::optional<std::filesystem::path> library;       // the design library's file; none: no library routes
 
     // One per processor.
     static std::size_t DefaultComputeThreads();

@@ -5,6 +5,7 @@
 // docs/serve-api.md) in show(stone); a new panel adds itself to `panels` below.
 import { designBody, getJson, postJson } from './api.js';
 import { DesignPanel } from './design_panel.js';
+import { LibraryPanel } from './library_panel.js';
 import { designFromUrl, designToSearch, withEdit } from './design_state.js';
 import { Downloads, Drawing } from './downloads.js';
 import { DesignHistory } from './history.js';
@@ -41,6 +42,18 @@ const designPanel = new DesignPanel({
   title: $('design-title'),
   note: $('design-note'),
 }, (file) => openFile(file), (message) => setStatus(message));
+const library = new LibraryPanel({
+  section: $('library'),
+  text: $('library-text'),
+  shape: $('library-shape'),
+  lwFrom: $('library-lw-from'),
+  lwTo: $('library-lw-to'),
+  sort: $('library-sort'),
+  descending: $('library-descending'),
+  rank: $('library-rank'),
+  count: $('library-count'),
+  list: $('library-list'),
+}, () => ui.material.value, (file) => openFile(file), (message) => setStatus(message));
 let history = null;
 let plugins = [];
 let downloads = null;
@@ -265,6 +278,7 @@ async function start() {
     notice = `A design file cannot travel in the page's address: open ${design.fileName} again with Open design…`;
   }
   await openDesign({ ...design, material: design.material || 'diamond' });
+  await library.refresh();
 }
 
 start().catch((error) => setStatus(`The workbench cannot start: ${error.message}`));

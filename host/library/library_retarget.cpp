@@ -1,0 +1,131 @@
+#include "library_retarget.hpp"
+
+#include "core/errors.hpp"
+#include "core/stone_setup.hpp"
+#include "designs/design_error.hpp"
+#include "designs/gemcad.hpp"
+#include "evaluate/material_choice.hpp"
+#include "library_error.hpp"
+#include "optimize/optimize_run.hpp"
+#include "optimize/report_json.hpp"
+
+#include <fmt/format.h>
+#include <cmath>
+#include <regex>
+#include <set>
+#include <sstream>
+
+namespace cutting::host::library {
+
+namespace {
+
+struct Rebuild {
+    std::string plugin;
+    int cutting = 0;
+    std::vector<std::string> edits;
+};
+
+// "Lirento.so cutting 1: --set a=1 --set b=2", over one or more footnotes.
+std::optional<Rebuild> RebuildOf(const designs::Design& design) {
+    std::string line;
+    for (const std::string& footnote : design.footnotes) line += (line.empty() ? "" : " ") + footnote;
+    static const std::regex head(R"(^(\S+) cutting (\d+):)");
+    std::smatch match;
+    if (!std::regex_search(line, match, head)) return std::nullopt;
+    Rebuild rebuild;
+    rebuild.plugin = match[1].str();
+    rebuild.cutting = std::stoi(match[2].str());
+    std::istringstream rest(match.suffix().str());
+    for (std::string word; rest >> word;) {
+        if (word == "--set") continue;
+        rebuild.edits.push_back(word);
+    }
+    return rebuild;
+}
+
+}  // namespace
+
+RetargetResult RetargetPluginStone(const DesignEntry& entry, const std::string& bytes,
+                                   const RetargetSettings& settings) {
+    const designs::Design design = designs::ParseGemCad(bytes, entry.summary.title);
+    const std::optional<Rebuild> rebuild = RebuildOf(design);
+    if (!rebuild) return {std::nullopt, "a design of facets alone: it needs the design optimiser"};
+    try {
+        std::shared_ptr<const Plugin> plugin = Plugin::Load(rebuild->plugin);
+        Cutting cutting = DescribeChosenCutting(*plugin, rebuild->cutting);
+        const Stone stone = MakeEditedStone(std::move(plugin), std::move(cutting), rebuild->edits);
+        optimize::OptimizeRequest request;
+        request.fixedEdits = rebuild->edits;
+        request.tilts = settings.tilts;
+        request.starts = settings.starts;
+        request.evaluationsPerStart = settings.evaluations;
+        request.searchSize = settings.searchSize;
+        request.confirmSize = settings.confirmSize;
+        const MaterialChoice material =
+            ChooseOpticalMaterial(settings.material, std::nullopt, std::nullopt, std::nullopt);
+        request.index = *material.index;
+        request.density = material.density;
+        const optimize::OptimizeReport report = optimize::RunOptimize(stone, request);
+        if (report.outcome != optimize::OptimizeOutcome::Found || !std::isfinite(report.meritBefore)) {
+            return {std::nullopt, "the optimiser found no accepted set"};
+        }
+        Retarget retarget;
+        retarget.designId = entry.id;
+        retarget.material = settings.material;
+        retarget.goal = report.merit.name;
+        retarget.before = report.meritBefore;
+        retarget.after = report.meritAfter;
+        nlohmann::json result = optimize::ReportJson(report);
+        result["plugin"] = rebuild->plugin;
+        result["cutting"] = rebuild->cutting;
+        retarget.resultJson = result.dump();
+        return {retarget, ""};
+    } catch (const LoadError& error) {
+        return {std::nullopt, error.what()};
+    } catch (const InputError& error) {
+        return {std::nullopt, error.what()};
+    }
+}
+
+RetargetReport RetargetLibrary(Library& library, const RetargetSettings& settings, const Retargeter& retargeter,
+                               const RunControl& control) {
+    try {
+        ChooseOpticalMaterial(settings.material, std::nullopt, std::nullopt, std::nullopt);
+    } catch (const std::exception& error) {
+        throw LibraryError(error.what());
+    }
+    const std::vector<DesignEntry> designs = library.Designs();
+    std::set<std::int64_t> done;
+    for (const Retarget& r : library.Retargets(settings.material)) done.insert(r.designId);
+    RetargetReport report;
+    report.designs = designs.size();
+    control.Report(0, designs.size());
+    for (std::size_t i = 0; i < designs.size(); ++i) {
+        if (control.Stopped()) {
+            report.stopped = true;
+            break;
+        }
+        const DesignEntry& design = designs[i];
+        if (done.contains(design.id)) {
+            ++report.done;
+        } else {
+            RetargetResult result;
+            try {
+                result = retargeter(design, library.Bytes(design.id), settings);
+            } catch (const designs::DesignError& error) {
+                result.skipped = error.what();
+            }
+            if (result.retarget) {
+                library.StoreRetarget(*result.retarget);
+                ++report.optimised;
+            } else {
+                ++report.skipped;
+                report.skips.emplace_back(design.summary.title, result.skipped);
+            }
+        }
+        control.Report(i + 1, designs.size());
+    }
+    return report;
+}
+
+}  // namespace cutting::host::library
