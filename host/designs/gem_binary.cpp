@@ -102,10 +102,24 @@ TierValues ValuesOfPlane(Vec3 p, int gear) {
     const int largest = std::fabs(p.x) >= std::max(std::fabs(p.y), std::fabs(p.z)) ? 0
                         : std::fabs(p.y) >= std::fabs(p.z)                          ? 1
                                                                                     : 2;
+    // The vertical part of the normal comes from the angle alone, the
+    // horizontal direction from the index alone: each candidate is tried
+    // against its part first, so that few pairs are built whole.
+    std::vector<double> nearAngles;
+    for (const double a : angles) {
+        const double tiltA = std::fabs(a) * kDegree;
+        const double vertical = std::signbit(a) ? -std::cos(tiltA) : std::cos(tiltA);
+        if (std::fabs(a) <= 90.0 && std::fabs(vertical - unit.z) <= 1e-12) nearAngles.push_back(a);
+    }
     for (const double base : bases) {
-        const std::vector<double> indices = ShortDecimalsNear(base, true);
-        for (const double a : angles) {
-            if (std::fabs(a) > 90.0) continue;
+        std::vector<double> indices;
+        for (const double i : ShortDecimalsNear(base, true)) {
+            const double azimuth = AzimuthOfIndex(i, gear) * kDegree;
+            if (std::fabs(horizontal * std::sin(azimuth) - unit.x) <= 1e-12 &&
+                std::fabs(horizontal * std::cos(azimuth) - unit.y) <= 1e-12)
+                indices.push_back(i);
+        }
+        for (const double a : nearAngles) {
             for (const double i : indices) {
                 const Vec3 n = FacetNormal(a, AzimuthOfIndex(i, gear));
                 if (std::fabs(n.x - unit.x) > 1e-12 || std::fabs(n.y - unit.y) > 1e-12 || std::fabs(n.z - unit.z) > 1e-12)
