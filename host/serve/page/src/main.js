@@ -233,7 +233,7 @@ async function openFile(file) {
   const design = { file, material };
   let answer;
   try {
-    answer = await postJson('/api/stone', designBody(design));
+    answer = await (await postJson('/api/stone', designBody(design))).json();
   } catch (error) {
     setStatus(`${file.name}: ${error.message}`);
     return;
