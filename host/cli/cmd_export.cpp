@@ -2,6 +2,7 @@
 // drawing, in the format its extension names; millimetres throughout.
 #include "commands.hpp"
 #include "core/errors.hpp"
+#include "evaluate/design_index.hpp"
 #include "evaluate/material_choice.hpp"
 #include "export/export_error.hpp"
 #include "export/export_file.hpp"
@@ -94,7 +95,11 @@ void RunExport(const ExportCommandOptions& options) {
     exporter::ExportOptions exportOptions;
     exportOptions.name = stone.name;
     exportOptions.binaryPly = options.binary;
-    if (*format == exporter::Format::Svg) exportOptions.notes = report::DrawingNotes(solid);
+    if (*format == exporter::Format::Svg) {
+        exportOptions.notes = stone.design ? report::DrawingNotes(solid, DesignFileMaterial(std::nullopt, std::nullopt,
+                                                                                            stone.design->refractiveIndex))
+                                           : report::DrawingNotes(solid);
+    }
     try {
         exporter::WriteFileAtomically(path, exporter::RenderFile(*format, solid, exportOptions));
     } catch (const exporter::ExportError& error) {

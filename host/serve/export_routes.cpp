@@ -147,7 +147,7 @@ void AddExportRoutes(Router& router, const PluginShelf& shelf) {
         exporter::ExportOptions options;
         options.name = source.name;
         options.binaryPly = binary;
-        if (format.format == exporter::Format::Svg) options.notes = report::DrawingNotes(source.solid);
+        if (format.format == exporter::Format::Svg) options.notes = report::DrawingNotes(source.solid, source.material);
         std::string content;
         try {
             content = format.kind == ExportKind::Solid ? exporter::RenderFile(format.format, source.solid, options)
