@@ -1,17 +1,18 @@
 #!/usr/bin/env bash
-# Fuzzes each plug-in, and the workbench's GemCad design reader, with its
+# Fuzzes each plug-in, and the workbench's GemCad design readers (text and
+# binary), with its
 # libFuzzer target (built by the asan preset) for a bounded time, starting
 # from the seed corpus in tests/fuzz/corpus/<target>/.
 #
-#   scripts/fuzz.sh [target...]          targets: box oval design (default: all three)
+#   scripts/fuzz.sh [target...]          targets: box oval design gem (default: all four)
 #
-#   FUZZ_SECONDS  seconds per target (default 60; the design reader 30)
+#   FUZZ_SECONDS  seconds per target (default 60; the design reader 30, the binary one 15)
 #   FUZZ_JOBS     parallel fuzzing processes per target (default 1); with more
 #                 than one, libFuzzer's fork mode keeps going after a finding
 #                 and collects them all
 #   FUZZ_SEED     libFuzzer's seed (default 1; 0 draws a new one each run)
 #   FUZZ_RUNS     inputs per target at most (default: box 300000, oval 40000,
-#                 about a minute each here; design 12000, about 25 s; 0 for no limit)
+#                 about a minute each here; design 12000, about 25 s; gem 6000; 0 for no limit)
 #
 # With the default seed and limit a run from the seed corpus is the same
 # every time, so a short run (CI's) fails only where the code changed. A
@@ -34,7 +35,7 @@ seconds_given="${FUZZ_SECONDS:-}"
 jobs="${FUZZ_JOBS:-1}"
 targets=("$@")
 if [[ ${#targets[@]} -eq 0 ]]; then
-  targets=(box oval design)
+  targets=(box oval design gem)
 fi
 
 build="$root/build/asan"
@@ -57,12 +58,12 @@ for target in "${targets[@]}"; do
   rm -f "$findings"/*
   seconds="$seconds_given"
   if [[ -z "$seconds" ]]; then
-    case "$target" in design) seconds=30 ;; *) seconds=60 ;; esac
+    case "$target" in design) seconds=30 ;; gem) seconds=15 ;; *) seconds=60 ;; esac
   fi
   echo "=== fuzz $target: $seconds s, $jobs job(s)"
   runs="${FUZZ_RUNS:-}"
   if [[ -z "$runs" ]]; then
-    case "$target" in box) runs=300000 ;; design) runs=12000 ;; *) runs=40000 ;; esac
+    case "$target" in box) runs=300000 ;; design) runs=12000 ;; gem) runs=6000 ;; *) runs=40000 ;; esac
   fi
   options=(-max_total_time="$seconds" -timeout=20 -print_final_stats=1 -artifact_prefix="$findings/"
            -seed="${FUZZ_SEED:-1}")

@@ -5,6 +5,7 @@
 #include "core/errors.hpp"
 #include "designs/diagram.hpp"
 #include "designs/facet_analysis.hpp"
+#include "evaluate/design_index.hpp"
 #include "evaluate/material_choice.hpp"
 #include "export/export_error.hpp"
 #include "export/export_file.hpp"
@@ -89,8 +90,9 @@ void RunDiagram(const DiagramOptions& options) {
     } else if (!options.output.empty()) {
         throw InputError("--format " + options.format + " prints the facet table to stdout; -o is for the SVG diagram");
     }
-    const MaterialChoice material = ChooseMaterial(options.material, std::nullopt);
+    MaterialChoice material = ChooseMaterial(options.material, std::nullopt);
     const StoneSolid stone = OpenStoneSolid(options.stone, options.force, "nothing drawn (--force draws it anyway)");
+    if (stone.design) material = DesignFileMaterial(options.material, std::nullopt, stone.design->refractiveIndex);
     const double index = ChooseRefractiveIndex(stone, options.material);
     const designs::FacetAnalysis analysis = designs::AnalyseFacets(stone.solid, options.gear);
     if (options.format == "text") return PrintText(stone, analysis);

@@ -2,6 +2,7 @@
 // drawing, in the format its extension names; millimetres throughout.
 #include "commands.hpp"
 #include "core/errors.hpp"
+#include "evaluate/design_index.hpp"
 #include "evaluate/material_choice.hpp"
 #include "export/export_error.hpp"
 #include "export/export_file.hpp"
@@ -9,11 +10,13 @@
 #include "solid/proportions.hpp"
 #include "designs/design_error.hpp"
 #include "designs/facet_analysis.hpp"
+#include "designs/gem_binary.hpp"
 #include "designs/gemcad.hpp"
 #include "stone_design.hpp"
 #include "stone_solid_source.hpp"
 
 #include <fmt/format.h>
+#include <cctype>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -33,17 +36,23 @@ struct ExportCommandOptions {
     std::optional<std::string> material;
 };
 
-bool IsAscPath(const std::filesystem::path& path) { return IsDesignFile(path.extension().string()); }
+bool IsGemPath(const std::filesystem::path& path) {
+    std::string ext = path.extension().string();
+    for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return ext == ".gem";
+}
 
-// The stone as a GemCad text design.
+// The stone as a GemCad design: text for .asc, binary for .gem.
 void ExportDesign(const ExportCommandOptions& options, const std::filesystem::path& path) {
+    const bool binary = IsGemPath(path);
     const StoneSolid stone =
         OpenStoneSolid(options.stone, options.force, "nothing written (--force exports it anyway)");
     const double index = ChooseRefractiveIndex(stone, options.material);
     const designs::FacetAnalysis analysis = designs::AnalyseFacets(stone.solid, options.gear);
     std::string text;
     try {
-        text = designs::WriteGemCad(StoneDesign(stone, analysis, index));
+        const designs::Design design = StoneDesign(stone, analysis, index);
+        text = binary ? designs::WriteGem(design) : designs::WriteGemCad(design);
     } catch (const designs::DesignError& error) {
         throw InputError(error.what());
     }
@@ -52,8 +61,8 @@ void ExportDesign(const ExportCommandOptions& options, const std::filesystem::pa
     } catch (const exporter::ExportError& error) {
         throw InputError(error.what());
     }
-    fmt::print("{}: wrote {} (GemCad text design, {} tiers, {} facets, {} gear)\n", stone.name, path.string(),
-               analysis.tiers.size(), stone.solid.faces.size(), options.gear);
+    fmt::print("{}: wrote {} (GemCad {} design, {} tiers, {} facets, {} gear)\n", stone.name, path.string(),
+               binary ? "binary" : "text", analysis.tiers.size(), stone.solid.faces.size(), options.gear);
 }
 
 const char* FormatName(exporter::Format format) {
@@ -69,15 +78,15 @@ const char* FormatName(exporter::Format format) {
 
 void RunExport(const ExportCommandOptions& options) {
     const std::filesystem::path path(options.output);
-    if (IsAscPath(path)) {
+    if (IsDesignPath(path.string())) {
         ExportDesign(options, path);
         return;
     }
     if (options.material)
-        throw InputError("--material applies to a GemCad design (.asc) only: the refractive index it records");
+        throw InputError("--material applies to a GemCad design (.asc, .gem) only: the refractive index it records");
     const auto format = exporter::FormatForPath(path);
     if (!format) {
-        throw InputError(fmt::format("cannot tell the format of '{}': use one of {}, .asc", options.output,
+        throw InputError(fmt::format("cannot tell the format of '{}': use one of {}, .asc, .gem", options.output,
                                      exporter::KnownExtensions()));
     }
     const StoneSolid stone =
@@ -86,7 +95,11 @@ void RunExport(const ExportCommandOptions& options) {
     exporter::ExportOptions exportOptions;
     exportOptions.name = stone.name;
     exportOptions.binaryPly = options.binary;
-    if (*format == exporter::Format::Svg) exportOptions.notes = report::DrawingNotes(solid);
+    if (*format == exporter::Format::Svg) {
+        exportOptions.notes = stone.design ? report::DrawingNotes(solid, DesignFileMaterial(std::nullopt, std::nullopt,
+                                                                                            stone.design->refractiveIndex))
+                                           : report::DrawingNotes(solid);
+    }
     try {
         exporter::WriteFileAtomically(path, exporter::RenderFile(*format, solid, exportOptions));
     } catch (const exporter::ExportError& error) {
@@ -101,8 +114,8 @@ void RunExport(const ExportCommandOptions& options) {
 void AddExportCommand(CLI::App& app) {
     auto options = std::make_shared<ExportCommandOptions>();
     CLI::App* command = app.add_subcommand(
-        "export", "Write the stone to FILE: .obj, .stl, .ply, .glb (glTF binary), .svg (drawing) or .asc (GemCad "
-        "faceting design), by extension");
+        "export", "Write the stone to FILE: .obj, .stl, .ply, .glb (glTF binary), .svg (drawing), .asc (GemCad "
+        "faceting design) or .gem (GemCad binary design), by extension");
     AddStoneOrDesignOptions(*command, options->stone);
     command->add_option("-o,--output", options->output, "the file to write; its extension picks the format")
         ->required();
@@ -110,8 +123,8 @@ void AddExportCommand(CLI::App& app) {
     command->add_flag("--binary", options->binary, "binary PLY instead of ASCII");
     AddGearOption(*command, options->gear);
     command->add_option("--material", options->material,
-                        "gem material whose refractive index a .asc design records (default: diamond; a design "
-                        "read from .asc keeps its own)");
+                        "gem material whose refractive index a .asc or .gem design records (default: diamond; "
+                        "a design read from a file keeps its own)");
     command->callback([options] { RunExport(*options); });
 }
 

@@ -1,6 +1,7 @@
 // measure PLUGIN [--set KEY=VALUE]... [--material NAME | --density G_PER_CM3]:
 // the proportions a grader reports, measured on the solid the plug-in builds.
 #include "commands.hpp"
+#include "evaluate/design_index.hpp"
 #include "evaluate/material_choice.hpp"
 #include "report/measures_json.hpp"
 #include "solid/proportions.hpp"
@@ -50,7 +51,11 @@ void PrintMeasures(const StoneSolid& stone, const solid::Proportions& p, const M
     row("pavilion angle", Fixed(p.pavilionAngleDeg, 2), "deg");
     row("volume", Fixed(p.volumeMm3, 4), "mm^3");
     row("surface area", Fixed(p.surfaceAreaMm2, 4), "mm^2");
-    row("weight", Fixed(p.carats, 4), fmt::format("ct ({}, {} g/cm3)", material.name, material.density));
+    if (WeightKnown(material)) {
+        row("weight", Fixed(p.carats, 4), fmt::format("ct ({}, {} g/cm3)", material.name, material.density));
+    } else {
+        row("weight", "density unknown", "the design's index matches no catalogue material: give --density G_PER_CM3");
+    }
     row("largest non-planarity", fmt::format("{:.2g}", p.maxNonPlanarityMm), "mm");
     row("closed", p.closed ? "yes" : "no", "");
     row("convex", p.convex ? "yes" : "no", "");
@@ -73,14 +78,16 @@ void AddMeasureCommand(CLI::App& app) {
         "measure", "Measure the stone the plug-in builds: dimensions, proportions, angles, volume and weight");
     AddStoneOrDesignOptions(*command, options->stone);
     CLI::Option* materialOption = command->add_option(
-        "--material", options->material, "gem material for the weight: diamond (default), sapphire, ruby, ...");
+        "--material", options->material, "gem material for the weight: diamond (default), sapphire, ruby, ...; a design file's "
+        "default is the catalogue material of its refractive index");
     command->add_option("--density", options->density, "density in g/cm3 for the weight, instead of --material")
         ->excludes(materialOption);
     command->add_flag("--force", options->force, "measure even a parameter set the plug-in rejects");
     command->add_flag("--json", options->json, "print JSON");
     command->callback([options] {
-        const MaterialChoice material = ChooseMaterial(options->material, options->density);
+        MaterialChoice material = ChooseMaterial(options->material, options->density);
         const StoneSolid stone = OpenStoneSolid(options->stone, options->force, "--force measures it anyway");
+        if (stone.design) material = DesignFileMaterial(options->material, options->density, stone.design->refractiveIndex);
         const bool accepted = stone.accepted;
         const solid::Proportions proportions = solid::MeasureProportions(stone.solid, material.density);
         if (options->json) {

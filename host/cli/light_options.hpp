@@ -47,7 +47,7 @@ LightPlan PlanLight(const LightOptions& options);
 
 // A design file carries its own refractive index: it holds unless the user
 // named a material or an index; a catalogue material with that index at
-// 589.3 nm (within 0.0015) lends its dispersion.
+// 589.3 nm (within 0.005) lends its dispersion.
 void UseDesignIndex(LightPlan& plan, const LightOptions& options, double designIndex);
 
 }  // namespace cutting::host::cli

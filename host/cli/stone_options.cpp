@@ -35,7 +35,7 @@ void AddStoneOptions(CLI::App& command, StoneOptions& options) {
 void AddStoneOrDesignOptions(CLI::App& command, StoneOptions& options) {
     command
         .add_option("PLUGIN", options.plugin,
-                    "plug-in file, or a bare name from the plug-in folders; or a GemCad design file (.asc), "
+                    "plug-in file, or a bare name from the plug-in folders; or a GemCad design file (.asc or .gem), "
                     "whose solid is the intersection of its facets (no --set, no --cutting)")
         ->required();
     AddCuttingAndSet(command, options);

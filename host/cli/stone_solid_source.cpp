@@ -41,12 +41,14 @@ StoneSolid OpenDesign(const StoneOptions& options) {
 
     StoneSolid opened;
     try {
-        designs::OpenedDesign design = designs::OpenDesignText(text, options.plugin, path.stem().string());
+        designs::OpenedDesign design = designs::OpenDesignBytes(text, options.plugin, path.stem().string());
         for (const std::string& note : design.built.notes)
             fmt::print(stderr, "cutting-host: {}: note: {}\n", options.plugin, note);
         opened.solid = std::move(design.built.solid);
         opened.name = design.title;
-        opened.headline = fmt::format("{} (GemCad design, {} facets on a {} gear) from {}", opened.name,
+        const bool binary = designs::DesignFormatOf(text) == designs::DesignFormat::Binary;
+        opened.headline = fmt::format("{} (GemCad {} design, {} facets on a {} gear) from {}", opened.name,
+                                      binary ? "binary" : "text",
                                       design.facets, design.design.gear, options.plugin);
         opened.identity = {{"design",
                             {{"path", options.plugin},
@@ -68,12 +70,29 @@ StoneSolid OpenDesign(const StoneOptions& options) {
 
 }  // namespace
 
+bool IsDesignPath(std::string_view path) {
+    if (path.size() < 4 || path[path.size() - 4] != '.') return false;
+    std::string ext(path.substr(path.size() - 3));
+    for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return ext == "asc" || ext == "gem";
+}
+
 bool IsDesignFile(std::string_view stone) {
-    if (stone.size() < 4) return false;
-    const std::string_view ext = stone.substr(stone.size() - 4);
-    return ext[0] == '.' && std::tolower(static_cast<unsigned char>(ext[1])) == 'a' &&
-           std::tolower(static_cast<unsigned char>(ext[2])) == 's' &&
-           std::tolower(static_cast<unsigned char>(ext[3])) == 'c';
+    if (IsDesignPath(stone)) return true;
+    // Any other file is a design when its bytes are one; a plug-in's never are.
+    const std::filesystem::path path(stone);
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error)) return false;
+    const std::uintmax_t bytes = std::filesystem::file_size(path, error);
+    if (error || bytes < 8 || bytes > designs::kMaxDesignBytes) return false;
+    std::ifstream stream(path, std::ios::binary);
+    std::string content(4, '\0');
+    stream.read(content.data(), 4);
+    if (content.rfind("\x7F" "ELF", 0) == 0 || content.rfind("MZ", 0) == 0) return false;  // a shared library
+    content.resize(static_cast<std::size_t>(bytes));
+    stream.read(content.data() + 4, static_cast<std::streamsize>(content.size() - 4));
+    content.resize(4 + static_cast<std::size_t>(stream.gcount()));
+    return designs::IsDesignContent(content);
 }
 
 StoneSolid OpenStoneSolid(const StoneOptions& options, bool force, std::string_view refusal) {

@@ -1,7 +1,7 @@
 // The STONE argument of the subcommands that work on a solid (measure,
 // export, diagram, and the light commands): a plug-in stone with its --set
 // edits, built into a solid after the plug-in's verdict, or a GemCad text
-// design (a file ending in .asc), whose solid is the intersection of its
+// design (.asc or .gem, or a file whose bytes are one), whose solid is the intersection of its
 // facets' half-spaces.
 #pragma once
 
@@ -22,12 +22,17 @@ struct StoneSolid {
     std::string headline;        // "Lirento (cutting 1) from /path/Lirento.so"
     nlohmann::json identity;     // {"plugin": ..., "cutting": {...}} or {"design": {...}}
     std::optional<Stone> stone;  // the plug-in's stone, edits applied; empty for a design
-    std::optional<designs::Design> design;  // the design read, for a .asc file
+    std::optional<designs::Design> design;  // the design read, for a design file
     solid::Solid solid;          // mm, z up, centred as the plug-in builds it
     bool accepted = true;        // the plug-in's verdict; true for a design
 };
 
-// Whether STONE names a GemCad text design: it ends in ".asc", in any case.
+// Whether a path names a GemCad design by its extension: ".asc" (text) or
+// ".gem" (binary), in any case.
+bool IsDesignPath(std::string_view path);
+
+// Whether STONE is a GemCad design: a design path, or a file (not a plug-in)
+// whose bytes are a design.
 bool IsDesignFile(std::string_view stone);
 
 // Opens the stone the options name and builds its solid. A set the plug-in

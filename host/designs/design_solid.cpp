@@ -45,6 +45,7 @@ DesignSolid BuildDesignSolid(const Design& design) {
     }
     result.solid = std::move(cut.solid);
     for (int plane : cut.planeOfFace) result.lineOfFace.push_back(lineOfPlane[static_cast<std::size_t>(plane)]);
+    result.notes = design.notes;
     std::map<int, std::vector<std::string>> idle;
     for (int plane : cut.idlePlanes) {
         const FacetLine& facet = design.facets[static_cast<std::size_t>(lineOfPlane[static_cast<std::size_t>(plane)])];

@@ -1,6 +1,7 @@
-// A GemCad design opened from its text: read, and its solid built, as every
-// front end opens one (a .asc file on the command line, the "design" member
-// of a request to the server).
+// A GemCad design opened from a file's bytes, text (.asc) or binary (.gem):
+// read, and its solid built, as every front end opens one (a design file on
+// the command line, the "design" or "designGem" member of a request to the
+// server, a file opened on the page).
 #pragma once
 
 #include "design_solid.hpp"
@@ -22,9 +23,27 @@ struct OpenedDesign {
     std::size_t facets = 0;   // facets cut: one per index, one for a flat facet
 };
 
-// Reads `text` and builds its solid. `source` names the file in messages
+enum class DesignFormat { Text, Binary };
+
+// The format of a design file's bytes: text when they start (after a
+// byte-order mark and blanks) with "GemCad", else binary.
+DesignFormat DesignFormatOf(std::string_view bytes);
+
+// Whether the bytes are a design file: GemCad text, or a binary design that
+// reads.
+bool IsDesignContent(std::string_view bytes);
+
+// Reads a design file's bytes, text or binary as they are; a file named
+// ".asc" (in `source`) is read as text whatever it starts with. Throws
+// DesignError with the reader's one-line message.
+Design ReadDesignBytes(std::string_view bytes, std::string_view source);
+
+// Reads a design file's bytes and builds its solid. `source` names the file in messages
 // (empty: "line N: ..."); `fallbackTitle` names a design without `H` lines.
 // Throws DesignError with the reader's or the intersection's one-line message.
+OpenedDesign OpenDesignBytes(std::string_view bytes, std::string_view source, std::string_view fallbackTitle);
+
+// The same for GemCad text.
 OpenedDesign OpenDesignText(std::string_view text, std::string_view source, std::string_view fallbackTitle);
 
 }  // namespace cutting::host::designs

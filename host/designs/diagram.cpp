@@ -321,7 +321,8 @@ Diagram RenderDiagram(const solid::Solid& s, const FacetAnalysis& analysis, cons
         {"C/W", fmt::format("{:.3f}", figures.crownToWidth)},
         {"H/W", fmt::format("{:.3f}", figures.heightToWidth)},
         {"Vol/W\u00b3", fmt::format("{:.4f}", figures.volumeFactor)},
-        {"Weight", fmt::format("{:.3f} ct in {}", figures.carats, figures.material)},
+        {"Weight", std::isfinite(figures.carats) ? fmt::format("{:.3f} ct in {}", figures.carats, figures.material)
+                                                 : std::string("density unknown")},
         {"Size", fmt::format("{:.2f} \u00d7 {:.2f} mm", figures.lengthMm, figures.widthMm)},
         {"Index", fmt::format("n = {:.4f}, gear {}", figures.refractiveIndex, analysis.gear)},
         {"Symmetry", fmt::format("{}-fold{}", analysis.symmetry, analysis.mirror ? ", mirror" : "")},

@@ -16,7 +16,7 @@ namespace cutting::host::designs {
 
 namespace {
 
-constexpr std::string_view kSizePrefix = "cutting-host: 1 unit = ";
+constexpr std::string_view kSizePrefix = kUnitFootnotePrefix;
 
 bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\f' || c == '\v'; }
 
@@ -92,13 +92,27 @@ std::string Shown(std::string_view token) {
     return "'" + text + "'";
 }
 
+// U+2212, the minus sign some files write for '-'.
+constexpr std::string_view kMinusSign = "\xE2\x88\x92";
+
 std::optional<double> ReadNumber(std::string_view token) {
+    std::string minus;
+    if (token.substr(0, kMinusSign.size()) == kMinusSign) {
+        minus.push_back('-');
+        minus.append(token.substr(kMinusSign.size()));
+        token = minus;
+    }
     if (!token.empty() && token.front() == '+') token.remove_prefix(1);
     double value = 0.0;
     const char* end = token.data() + token.size();
     const auto [ptr, ec] = std::from_chars(token.data(), end, value);
     if (ec != std::errc() || ptr != end || token.empty()) return std::nullopt;
     return value;
+}
+
+bool StartsNumber(std::string_view s) {
+    return !s.empty() && (std::isdigit(static_cast<unsigned char>(s[0])) || s[0] == '-' || s[0] == '.' ||
+                          s[0] == '+' || s.substr(0, kMinusSign.size()) == kMinusSign);
 }
 
 bool StartsWithGemCad(std::string_view line) {
@@ -161,15 +175,14 @@ private:
         // Keywords may be glued to their first value: "g96 0.0".
         char keyword = line.front();
         std::string_view rest;
-        const bool glued = line.size() > 1 && (std::isdigit(static_cast<unsigned char>(line[1])) || line[1] == '-' ||
-                                               line[1] == '.' || line[1] == '+');
+        const bool glued = line.size() > 1 && StartsNumber(line.substr(1));
         if (line.size() == 1 || IsSpace(line[1]) || (glued && std::string_view("gyIa").find(keyword) != std::string_view::npos)) {
             rest = Trim(line.substr(1));
         } else {
             keyword = 0;
         }
         switch (keyword) {
-            case 'g': open_ = false; ReadGear(rest); return;
+            case 'g': open_ = false; gearSeen_ = true; ReadGear(rest); return;
             case 'y': open_ = false; ReadSymmetry(rest); return;
             case 'I': open_ = false; ReadIndex(rest); return;
             case 'H': open_ = false; design_.titles.push_back(CleanText(rest)); return;
@@ -177,8 +190,21 @@ private:
             case 'a': ReadFacet(rest); return;
             default: break;
         }
+        if (!open_ && !gearSeen_ && design_.facets.empty() && IsBareGearLine(line)) {  // "96 0.0": a gear without its 'g'
+            gearSeen_ = true;
+            ReadGear(line);
+            return;
+        }
         if (!open_) Fail(fmt::format("expected a record (GemCad, g, y, I, H, F or a), found {}", Shown(Tokens(line).front())));
         ReadFacetTail(line, design_.facets.back());
+    }
+
+    static bool IsBareGearLine(std::string_view line) {
+        const auto tokens = Tokens(line);
+        if (tokens.empty() || tokens.size() > 2) return false;
+        for (const std::string_view token : tokens)
+            if (!ReadNumber(token)) return false;
+        return true;
     }
 
     int ReadInteger(std::string_view token, const char* what, int lo, int hi) {
@@ -205,7 +231,12 @@ private:
     }
 
     void ReadSymmetry(std::string_view rest) {
-        const auto tokens = Tokens(rest);
+        auto tokens = Tokens(rest);
+        // The mirror flag glued to the number: "y8y".
+        if (tokens.size() == 1 && tokens[0].size() > 1 && std::string_view("yYnN").find(tokens[0].back()) != std::string_view::npos) {
+            const std::string_view glued = tokens[0];
+            tokens = {glued.substr(0, glued.size() - 1), glued.substr(glued.size() - 1)};
+        }
         if (tokens.empty()) Fail("expected the symmetry after 'y'");
         design_.symmetry = ReadInteger(tokens[0], "the symmetry", 1, kMaxGearTeeth);
         if (tokens.size() > 1) {
@@ -246,6 +277,11 @@ private:
         if (facet.angleDeg == 0.0 && facet.distance < 0.0) {  // a culet written as 0 with a negative distance
             facet.angleDeg = -0.0;
             facet.distance = -facet.distance;
+        } else if (facet.distance < 0.0) {  // a tilted facet never lies beyond the centre: its magnitude is meant
+            facet.distance = -facet.distance;
+            design_.notes.push_back(fmt::format("line {}: the negative distance {} of the facet at {} degrees is read as {}",
+                                                line_, FormatNumber(-facet.distance, 6, 0),
+                                                FormatNumber(facet.angleDeg, 6, 0), FormatNumber(facet.distance, 6, 0)));
         }
         design_.facets.push_back(std::move(facet));
         open_ = true;
@@ -299,6 +335,7 @@ private:
     Design design_;
     int line_ = 0;
     bool open_ = false;
+    bool gearSeen_ = false;
     std::size_t facetCount_ = 0;
 };
 
@@ -354,24 +391,65 @@ std::vector<std::string> Condensed(const std::vector<std::string>& texts, std::s
     return lines;
 }
 
+// Breaks `text` at single spaces into pieces of at most `room` characters
+// (a word longer than that stands alone), so that joining them with one
+// space gives the text back.
+std::vector<std::string> Words(std::string_view text, std::size_t room) {
+    std::vector<std::string> pieces;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t cut = std::string_view::npos;
+        if (text.size() - start > room) {
+            for (std::size_t i = start + 1; i + 1 < text.size() && i <= start + room; ++i)
+                if (text[i] == ' ' && text[i - 1] != ' ' && text[i + 1] != ' ') cut = i;
+        }
+        if (text.size() - start <= room || cut == std::string_view::npos) {
+            pieces.emplace_back(text.substr(start));
+            break;
+        }
+        pieces.emplace_back(text.substr(start, cut - start));
+        start = cut + 1;
+    }
+    return pieces;
+}
+
 // "a ANGLE DISTANCE INDEX... n NAME G CUE": every number exactly as held,
 // and an index on every facet; a flat facet without one faces the gear's
-// last tooth, as the planes take it.
+// last tooth, as the planes take it. A line that would pass
+// kMaxFacetLineLength characters goes on in continuation lines (starting
+// with an index, "n" or "G"), as the field's files wrap long index lists.
 std::string FacetText(const FacetLine& facet, int gear) {
     RequireFinite(facet.angleDeg, "a facet angle");
     RequireFinite(facet.distance, "a facet distance");
-    std::string text = fmt::format("a {} {}", ExactNumber(facet.angleDeg), ExactNumber(facet.distance));
-    if (facet.indices.empty()) fmt::format_to(std::back_inserter(text), " {}", std::abs(gear));
-    for (double index : facet.indices) {
-        RequireFinite(index, "an index");
-        fmt::format_to(std::back_inserter(text), " {}", ExactNumber(index));
+    std::vector<std::string> lines{fmt::format("a {} {}", ExactNumber(facet.angleDeg), ExactNumber(facet.distance))};
+    const auto add = [&](const std::string& item, bool mayStartLine) {
+        if (lines.back().size() + 1 + item.size() <= kMaxFacetLineLength || !mayStartLine) lines.back() += " " + item;
+        else lines.push_back(item);
+    };
+    if (facet.indices.empty()) add(std::to_string(std::abs(gear)), false);
+    for (std::size_t k = 0; k < facet.indices.size(); ++k) {
+        RequireFinite(facet.indices[k], "an index");
+        add(ExactNumber(facet.indices[k]), k > 0);
     }
     if (!facet.name.empty()) {
         std::string name = OneLine(facet.name);
         std::replace(name.begin(), name.end(), ' ', '_');
-        fmt::format_to(std::back_inserter(text), " n {}", name);
+        add("n " + name, true);
     }
-    if (!facet.instruction.empty()) fmt::format_to(std::back_inserter(text), " G {}", OneLine(facet.instruction));
+    if (!facet.instruction.empty()) {
+        const std::string instruction = OneLine(facet.instruction);
+        bool first = true;
+        for (const std::string& piece : Words(instruction, kMaxFacetLineLength - 2)) {
+            if (first || lines.back().size() + 1 + piece.size() > kMaxFacetLineLength) {
+                add("G " + piece, true);
+            } else {
+                lines.back() += " " + piece;
+            }
+            first = false;
+        }
+    }
+    std::string text;
+    for (std::size_t i = 0; i < lines.size(); ++i) text += (i ? "\r\n" : "") + lines[i];
     return text;
 }
 

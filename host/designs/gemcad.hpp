@@ -45,7 +45,11 @@ struct Design {
     std::vector<std::string> footnotes;  // `F` lines other than the size line, valid UTF-8
     std::vector<FacetLine> facets;
     std::optional<double> unitMm;        // millimetres per unit, from "F cutting-host: 1 unit = X mm"
+    std::vector<std::string> notes;      // what the reader took otherwise than written, one line each
 };
+
+// The footnote that records the size: "cutting-host: 1 unit = X mm".
+inline constexpr std::string_view kUnitFootnotePrefix = "cutting-host: 1 unit = ";
 
 // Limits of what the reader accepts from a file.
 inline constexpr int kMaxGearTeeth = 1000;
@@ -56,6 +60,10 @@ inline constexpr double kMaxMagnitude = 1e6;  // of a distance or an index
 // lines for facet data. The size line counts as a footnote.
 inline constexpr std::size_t kMaxTitleLines = 4;
 inline constexpr std::size_t kMaxFootnoteLines = 4;
+
+// The longest facet line the writer writes, unless one index, name or word
+// is longer: index lists and instructions go on in continuation lines.
+inline constexpr std::size_t kMaxFacetLineLength = 100;
 
 // Reads a design. `source` names the file in messages ("file:line: ...");
 // for text without a file name (empty `source`) they read "line N: ...".

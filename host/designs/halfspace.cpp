@@ -233,6 +233,25 @@ Vec3 SettleVertex(Vec3 at, const std::vector<int>& through, std::span<const Plan
 
 namespace {
 
+// The intersection of half-spaces is convex by construction; its flag says so
+// when every vertex lies on or behind every facet plane that makes a face, to
+// a few times the clipping's tolerance. (The solid's own test, against each
+// face's mean plane at 1e-9 of the extent, is stricter than the clipping: a
+// vertex that keeps its clipped position, where nearly parallel planes meet
+// far away, lies off its faces' planes by up to the clipping tolerance, so
+// that test can say no for a convex design, which then loses the convex
+// tracer's fast paths.)
+constexpr double kConvexSlack = 10.0;
+
+bool BehindEveryFacet(const Intersection& cut, std::span<const Plane> planes, double tolerance) {
+    for (const int index : cut.planeOfFace) {
+        const Plane& plane = planes[static_cast<std::size_t>(index)];
+        for (const Vec3& v : cut.solid.vertices)
+            if (Dot(plane.normal, v) > plane.distance + tolerance) return false;
+    }
+    return true;
+}
+
 // One pass: cuts the cube of half-edge `half` about `centre` with every
 // plane, clipping with `tolerance`.
 Intersection Intersect(std::span<const Plane> planes, double scale, Vec3 centre, double half, double tolerance) {
@@ -291,6 +310,7 @@ Intersection Intersect(std::span<const Plane> planes, double scale, Vec3 centre,
         throw DesignError("the facets bound a solid without volume");
     if (!result.solid.closed)
         throw DesignError("the facets make a solid whose faces do not close (degenerate)");
+    if (!result.solid.convex) result.solid.convex = BehindEveryFacet(result, planes, kConvexSlack * tolerance);
     return result;
 }
 

@@ -4,16 +4,20 @@
 #include "solid/proportions.hpp"
 
 #include <fmt/format.h>
+#include <cmath>
 #include <optional>
 
 namespace cutting::host::report {
 
 std::vector<std::string> DrawingNotes(const solid::Solid& solid) {
-    const MaterialChoice diamond = ChooseMaterial(std::nullopt, std::nullopt);
-    const solid::Proportions p = solid::MeasureProportions(solid, diamond.density);
-    std::vector<std::string> notes{
-        fmt::format("{:.2f} \u00d7 {:.2f} \u00d7 {:.2f} mm  \u00b7  {:.2f} ct in {}", p.lengthMm, p.widthMm,
-                    p.depthMm, p.carats, diamond.name)};
+    return DrawingNotes(solid, ChooseMaterial(std::nullopt, std::nullopt));
+}
+
+std::vector<std::string> DrawingNotes(const solid::Solid& solid, const MaterialChoice& material) {
+    const solid::Proportions p = solid::MeasureProportions(solid, material.density);
+    std::string size = fmt::format("{:.2f} \u00d7 {:.2f} \u00d7 {:.2f} mm", p.lengthMm, p.widthMm, p.depthMm);
+    if (std::isfinite(p.carats)) size += fmt::format("  \u00b7  {:.2f} ct in {}", p.carats, material.name);
+    std::vector<std::string> notes{size};
     std::string proportions = fmt::format("depth {:.1f} %", p.totalDepthPct);
     if (p.tablePct) proportions += fmt::format("  \u00b7  table {:.1f} %", *p.tablePct);
     if (p.crownAngleDeg) proportions += fmt::format("  \u00b7  crown {:.1f}\u00b0", *p.crownAngleDeg);

@@ -13,22 +13,78 @@
 #include "solid/proportions.hpp"
 
 #include <algorithm>
+#include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 
 namespace cutting::host::serve {
 
-bool SendsDesignFile(const nlohmann::json& body) {
-    const auto it = body.find("design");
+namespace {
+
+bool Sends(const nlohmann::json& body, const char* member) {
+    const auto it = body.find(member);
     return it != body.end() && !it->is_null();
 }
 
+// Standard base64 (RFC 4648); blanks and line breaks are skipped, padding
+// is optional. Empty for text that is not base64.
+std::optional<std::string> DecodeBase64(std::string_view text) {
+    std::string out;
+    std::uint32_t bits = 0;
+    int count = 0;
+    bool padding = false;
+    for (const char c : text) {
+        if (c == ' ' || c == '\r' || c == '\n' || c == '\t') continue;
+        if (c == '=') {
+            padding = true;
+            continue;
+        }
+        int value = -1;
+        if (c >= 'A' && c <= 'Z') value = c - 'A';
+        else if (c >= 'a' && c <= 'z') value = c - 'a' + 26;
+        else if (c >= '0' && c <= '9') value = c - '0' + 52;
+        else if (c == '+') value = 62;
+        else if (c == '/') value = 63;
+        if (value < 0 || padding) return std::nullopt;
+        bits = (bits << 6) | static_cast<std::uint32_t>(value);
+        if (++count == 4) {
+            out += static_cast<char>((bits >> 16) & 0xFF);
+            out += static_cast<char>((bits >> 8) & 0xFF);
+            out += static_cast<char>(bits & 0xFF);
+            bits = 0;
+            count = 0;
+        }
+    }
+    if (count == 1) return std::nullopt;
+    if (count == 2) out += static_cast<char>((bits >> 4) & 0xFF);
+    if (count == 3) {
+        out += static_cast<char>((bits >> 10) & 0xFF);
+        out += static_cast<char>((bits >> 2) & 0xFF);
+    }
+    return out;
+}
+
+}  // namespace
+
+bool SendsDesignFile(const nlohmann::json& body) { return Sends(body, "design") || Sends(body, "designGem"); }
+
 DesignFile ReadDesignFile(const nlohmann::json& body) {
-    const std::optional<std::string> text = OptionalString(body, "design");
+    if (Sends(body, "design") && Sends(body, "designGem"))
+        throw ApiError(kBadRequest, "'design' and 'designGem' cannot come together: send the file in one of them");
+    const bool binary = Sends(body, "designGem");
+    std::optional<std::string> text = OptionalString(body, binary ? "designGem" : "design");
     if (!text) throw ApiError(kBadRequest, "'design' is missing");
+    if (binary) {
+        if (text->size() > designs::kMaxDesignBytes / 3 * 4 + 4) throw ApiError(kBadRequest, "the design is too large");
+        text = DecodeBase64(*text);
+        if (!text) throw ApiError(kBadRequest, "'designGem' must be the file's bytes in base64");
+    }
     for (const char* member : {"plugin", "cutting", "edits"}) {
         if (const auto it = body.find(member); it != body.end() && !it->is_null()) {
-            throw ApiError(kBadRequest, std::string("'design' replaces 'plugin', 'cutting' and 'edits': '") + member +
+            throw ApiError(kBadRequest, std::string(binary ? "'designGem'" : "'design'") +
+                                            " replaces 'plugin', 'cutting' and 'edits': '" + member +
                                             "' cannot come with it");
         }
     }
@@ -45,14 +101,15 @@ DesignFile ReadDesignFile(const nlohmann::json& body) {
     try {
         // A design of more facets than the server takes is refused before its solid is built.
         std::size_t facets = 0;
-        for (const designs::FacetLine& line : designs::ParseGemCad(*text, "").facets) {
-            facets += std::max<std::size_t>(1, line.indices.size());
-        }
+        const designs::Design parsed = binary ? designs::ReadDesignBytes(*text, "") : designs::ParseGemCad(*text, "");
+        for (const designs::FacetLine& line : parsed.facets) facets += std::max<std::size_t>(1, line.indices.size());
         CheckFacetCount(facets);
-        file.opened = designs::OpenDesignText(*text, "", "design");
+        file.opened = binary ? designs::OpenDesignBytes(*text, "", "design") : designs::OpenDesignText(*text, "", "design");
     } catch (const designs::DesignError& error) {
         throw ApiError(kBadRequest, error.what());
     }
+    // Unnamed, the material is the design's own: the catalogue's at its index, else of unknown density.
+    if (!file.materialNamed) file.material = DesignFileMaterial(std::nullopt, std::nullopt, file.opened.design.refractiveIndex);
     return file;
 }
 
@@ -79,7 +136,8 @@ nlohmann::json DesignFileStoneJson(const DesignFile& file, ServerTiming& timing)
                           {"gear", opened.design.gear},
                           {"facets", opened.facets},
                           {"unit_mm", opened.built.unitMm},
-                          {"refractive_index", opened.design.refractiveIndex}}},
+                          {"refractive_index", opened.design.refractiveIndex},
+                          {"notes", opened.built.notes}}},
                         {"accepted", true},
                         {"verdict", "accepted"},
                         {"parameters", nlohmann::json::array()},

@@ -1,7 +1,11 @@
 // A GemCad design sent as text, in place of a plug-in's stone:
 //   {"design": "GemCad 5.0\r\ng 96 0\r\n...", "material": "sapphire" | "density": 3.9}
-// "design" excludes "plugin", "cutting" and "edits". The design is read and
-// its solid built as the subcommands open a .asc file.
+// or a binary design (.gem) as base64: {"designGem": "AAAA..."}. Either
+// excludes "plugin", "cutting" and "edits", and the other. The design is
+// read and its solid built as the subcommands open a design file. Without
+// "material" or "density" its material is the catalogue's whose n_D is
+// within 0.005 of the design's index, else one of unknown density (a weight
+// of null).
 #pragma once
 
 #include "designs/design_text.hpp"
@@ -14,11 +18,12 @@ namespace cutting::host::serve {
 
 struct DesignFile {
     designs::OpenedDesign opened;
-    MaterialChoice material;      // for the weight; diamond when none is named
+    MaterialChoice material;      // for the weight; unnamed, the catalogue's at the design's index, else of unknown density
     bool materialNamed = false;   // "material" or "density" was given
 };
 
-// Whether the body sends a design file ("design" present and not null).
+// Whether the body sends a design file ("design" or "designGem" present and
+// not null).
 bool SendsDesignFile(const nlohmann::json& body);
 
 // Reads and opens the design; ApiError 400 for a member of the wrong type, a
@@ -37,7 +42,7 @@ double DesignFileIndexAtD(const DesignFile& file);
 int DesignFileGear(const DesignFile& file);
 
 // The stone answer for a design:
-//   {"design": {"title", "gear", "facets", "unit_mm", "refractive_index"},
+//   {"design": {"title", "gear", "facets", "unit_mm", "refractive_index", "notes"},
 //    "accepted": true, "verdict": "accepted", "parameters": [], "material": {...},
 //    "measures": {...}, "mesh": {...}, "facet_table": {"gear", "symmetry", "mirror", "tiers": [...]}}
 // with the tiers as `diagram --format json` gives them.

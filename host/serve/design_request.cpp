@@ -37,7 +37,8 @@ DesignRequest ReadDesignRequest(const nlohmann::json& body) {
     DesignRequest design;
     const std::optional<std::string> plugin = OptionalString(body, "plugin");
     if (!plugin) {
-        if (body.contains("design")) throw ApiError(kBadRequest, "a design file cannot be sent here: name a plug-in's stone");
+        if (body.contains("design") || body.contains("designGem"))
+            throw ApiError(kBadRequest, "a design file cannot be sent here: name a plug-in's stone");
         throw ApiError(kBadRequest, "'plugin' is missing");
     }
     design.plugin = *plugin;

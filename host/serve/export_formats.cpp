@@ -15,6 +15,8 @@ constexpr std::array kFormats{
     ExportFormat{"glb", "glTF binary", "model/gltf-binary", exporter::Format::Glb},
     ExportFormat{"svg", "SVG drawing", "image/svg+xml; charset=utf-8", exporter::Format::Svg},
     ExportFormat{"asc", "GemCad design", "text/plain; charset=utf-8", exporter::Format::Svg, ExportKind::Design},
+    ExportFormat{"gem", "GemCad binary design", "application/octet-stream", exporter::Format::Svg,
+                 ExportKind::BinaryDesign},
     ExportFormat{"diagram", "faceting diagram", "image/svg+xml; charset=utf-8", exporter::Format::Svg,
                  ExportKind::Diagram, "-diagram.svg"},
 };

@@ -10,8 +10,8 @@
 namespace cutting::host::serve {
 
 // What a download holds: the solid in a mesh or drawing format, the stone as
-// a GemCad faceting design, or its printable faceting diagram.
-enum class ExportKind { Solid, Design, Diagram };
+// a GemCad faceting design (text or binary), or its printable faceting diagram.
+enum class ExportKind { Solid, Design, BinaryDesign, Diagram };
 
 struct ExportFormat {
     std::string_view extension;    // "obj", also the format's name in requests

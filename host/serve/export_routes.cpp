@@ -5,6 +5,7 @@
 #include "designs/design_solid.hpp"
 #include "designs/diagram.hpp"
 #include "designs/facet_analysis.hpp"
+#include "designs/gem_binary.hpp"
 #include "designs/design_error.hpp"
 #include "designs/gemcad.hpp"
 #include "evaluate/material_choice.hpp"
@@ -105,14 +106,14 @@ ExportSource DesignFileSource(DesignFile file) {
 // and `diagram` write them.
 std::string RenderFacetingFile(ExportKind kind, const ExportSource& source) {
     const designs::FacetAnalysis analysis = designs::AnalyseFacets(source.solid, source.gear);
-    if (kind == ExportKind::Design) {
-        if (source.stone) {
-            return designs::WriteGemCad(
-                report::PluginStoneDesign(*source.stone, source.solid, analysis, source.indexAtD));
-        }
+    if (kind == ExportKind::Design || kind == ExportKind::BinaryDesign) {
+        const auto write = [kind](const designs::Design& design) {
+            return kind == ExportKind::BinaryDesign ? designs::WriteGem(design) : designs::WriteGemCad(design);
+        };
+        if (source.stone) return write(report::PluginStoneDesign(*source.stone, source.solid, analysis, source.indexAtD));
         designs::Design design = designs::DesignFromAnalysis(analysis, source.solid, source.indexAtD, source.titles);
         if (!source.footnotes.empty()) design.footnotes = source.footnotes;
-        return designs::WriteGemCad(design);
+        return write(design);
     }
     std::vector<std::string> subtitle;  // the title lines after the first, at most 4
     for (std::size_t line = 1; line < source.titles.size() && subtitle.size() < 4; ++line) {
@@ -146,7 +147,7 @@ void AddExportRoutes(Router& router, const PluginShelf& shelf) {
         exporter::ExportOptions options;
         options.name = source.name;
         options.binaryPly = binary;
-        if (format.format == exporter::Format::Svg) options.notes = report::DrawingNotes(source.solid);
+        if (format.format == exporter::Format::Svg) options.notes = report::DrawingNotes(source.solid, source.material);
         std::string content;
         try {
             content = format.kind == ExportKind::Solid ? exporter::RenderFile(format.format, source.solid, options)

@@ -9,7 +9,7 @@
 // light view are printed, not asserted.
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { spawn } from 'node:child_process';
+import { execFileSync, spawn } from 'node:child_process';
 import { mkdirSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import os, { tmpdir } from 'node:os';
 import path from 'node:path';
@@ -453,6 +453,50 @@ test('a design file opens from the button and by a drop, and shows its facets, s
   await page.waitForFunction(() => document.getElementById('design-facets').hidden
     && /plugin=Lirento/.test(window.location.search));
   assert.ok(await page.locator('#parameters').isVisible());
+});
+
+// The facet table's C1 row and the measures' table once a design is open.
+async function designShown(fileName) {
+  await page.waitForFunction((name) => !document.getElementById('design-facets').hidden
+    && document.getElementById('design-title').textContent.endsWith(`(${name})`)
+    && document.querySelectorAll('#facet-table tbody tr').length > 0, fileName);
+  const rows = await page.locator('#facet-table tbody tr').evaluateAll((trs) => trs.map((tr) =>
+    [...tr.children].map((cell) => cell.textContent)));
+  return rows.find(([tier]) => tier.startsWith('C1'));
+}
+
+async function weightShown() {
+  await page.waitForFunction(() => [...document.querySelectorAll('#measures tr')].some((tr) => tr.textContent.startsWith('Weight')));
+  return page.locator('#measures tr.weight').textContent();
+}
+
+test('a binary design opens like its text, downloads as .gem, and the material list follows its index', async () => {
+  const gemPath = path.join(artefacts, 'tolkowsky.gem');
+  execFileSync(host, ['export', tolkowskyPath, '-o', gemPath]);
+  await open();
+  await lightShown('0 x');
+  const before = await viewShot();
+  await chooseFile(gemPath);
+  const crown = await designShown('tolkowsky.gem');
+  await viewChanged(before, performance.now(), 'opening a binary design');
+  assert.equal(crown[1], '34.50°');
+  assert.equal(crown[2], '12-24-36-48-60-72-84-96');
+  assert.equal(await page.locator('#material').inputValue(), 'diamond');
+  assert.match(await weightShown(), /diamond/);
+  const [download] = await Promise.all([page.waitForEvent('download'), page.locator('button[data-format="gem"]').click()]);
+  assert.match(download.suggestedFilename(), /^Tolkowsky.*\.gem$/);
+
+  // A file at quartz's index is quartz; one at no catalogue material's has no known weight.
+  const text = readFileSync(tolkowskyPath, 'utf8');
+  await dropFile('quartz.asc', text.replace(/\nI 2\.417/, '\nI 1.544'));
+  await designShown('quartz.asc');
+  await page.waitForFunction(() => document.getElementById('material').value === 'quartz');
+  await page.waitForFunction(() => /quartz/.test(document.querySelector('#measures tr.weight')?.textContent || ''));
+  await dropFile('unknown.asc', text.replace(/\nI 2\.417/, '\nI 1.9'));
+  await designShown('unknown.asc');
+  await page.waitForFunction(() => /density unknown/.test(document.querySelector('#measures tr.weight')?.textContent || ''));
+  assert.match(await page.locator('#material option:checked').textContent(), /density unknown/);
+  await page.screenshot({ path: path.join(artefacts, 'workbench-binary-design.png') });
 });
 
 test('a file the reader refuses shows its message and changes nothing else', async () => {

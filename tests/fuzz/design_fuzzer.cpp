@@ -11,7 +11,8 @@
 //   the last bit, so the same planes; written again, it is the same text;
 // - its solid (built for designs of up to kSolidFacets facets, to keep the
 //   run fast) is a DesignError or closed, convex (every vertex on or behind
-//   every face's own plane, to kConvexTolerance), of positive volume, with
+//   every face's own plane, to kConvexTolerance, and flagged so), of
+//   positive volume, with
 //   every vertex inside every facet's half-space.
 #include "designs/design_error.hpp"
 #include "designs/design_solid.hpp"
@@ -146,7 +147,9 @@ void CheckSolid(const Design& d) {
     for (Plane& p : planes) p.distance *= built.unitMm;
     // Convex to the intersection's tolerance: a vertex counts as on a plane
     // within 1e-8 of the largest facet distance, so faces are planar to
-    // about that, and the solid's own flag (1e-9 of the size) is stricter.
+    // about that; the solid's flag says so too, so that the tracer takes
+    // its convex paths.
+    Check(s.convex, "a design's solid is flagged convex");
     for (const auto& face : s.faces)
         for (const auto& v : s.vertices)
             Check(Dot(face.normal, v - face.centroid) <= kConvexTolerance * extent, "a design's solid is convex");

@@ -77,6 +77,17 @@ void ExpectExactDesignFile(Stone& stone) {
     ASSERT_EQ(again.Block().size(), stone.Block().size());
     EXPECT_EQ(std::memcmp(again.Block().data(), stone.Block().data(), stone.Block().size()), 0)
         << ::testing::PrintToString(back.footnotes);
+    // And to a stone with every parameter first moved off its default: the
+    // line leans on no default value.
+    Stone moved = OpenStone(stone.GetPlugin().Path().string());
+    const auto defaults = moved.GetAll();
+    for (std::size_t i = 0; i < defaults.size(); ++i)
+        if (defaults[i]) moved.Set(moved.GetCutting().parameters[i].id, *defaults[i] * 0.97 - 0.003);
+    std::vector<ParameterEdit> parsed;
+    for (const std::string& edit : FootnoteEdits(back)) parsed.push_back(ParseParameterEdit(moved.GetCutting(), edit));
+    ApplyEdits(moved, parsed);
+    EXPECT_EQ(std::memcmp(moved.Block().data(), stone.Block().data(), stone.Block().size()), 0)
+        << "from moved values: " << ::testing::PrintToString(back.footnotes);
 }
 
 TEST(DesignExport, TavoletDefaults) {
@@ -87,7 +98,8 @@ TEST(DesignExport, TavoletDefaults) {
 #ifdef LIRENTO_PATH
 TEST(DesignExport, LirentoDefaultsLongAndAsymmetric) {
     for (const std::vector<std::string>& edits : std::vector<std::vector<std::string>>{
-             {}, {"ratio=1.5"}, {"culet-offset-x=4%", "culet-offset-y=-3%", "crown-angle=33.3deg"}}) {
+             {}, {"ratio=1.5"}, {"culet-offset-x=4%", "culet-offset-y=-3%", "crown-angle=33.3deg"},
+             {"ratio=1.0", "culet-offset-x=5%", "culet-offset-y=3%"}}) {
         SCOPED_TRACE(::testing::PrintToString(edits));
         Stone stone = OpenStone(LIRENTO_PATH, edits);
         ASSERT_TRUE(stone.IsCorrect());

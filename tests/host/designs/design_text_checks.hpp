@@ -29,7 +29,9 @@ inline void ExpectSamePlanes(const cutting::host::designs::Design& a, const cutt
 }
 
 // At most four H and four F lines; every facet line has an angle, a
-// distance and at least one index before its name.
+// distance and at least one index before its name; no facet line or
+// continuation line is longer than the field's readers take (long index
+// lists wrap).
 inline void ExpectFieldReadableText(const std::string& text) {
     std::istringstream lines(text);
     std::string line;
@@ -40,6 +42,9 @@ inline void ExpectFieldReadableText(const std::string& text) {
         line.pop_back();
         if (line.rfind("H ", 0) == 0) ++titles;
         if (line.rfind("F ", 0) == 0) ++footnotes;
+        if (line.rfind("H ", 0) != 0 && line.rfind("F ", 0) != 0) {
+            EXPECT_LE(line.size(), 100u) << line;
+        }
         if (line.rfind("a ", 0) != 0) continue;
         std::istringstream words(line.substr(2));
         std::vector<std::string> numbers;

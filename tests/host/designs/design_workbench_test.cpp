@@ -305,5 +305,71 @@ TEST(DesignInput, BadFilesAreRefusedAndNothingIsWritten) {
     EXPECT_NE(set.err.find("--set does not apply to a design file"), std::string::npos) << set.err;
 }
 
+TEST(DesignInput, BinaryDesignsOpenWhereverTextOnesDo) {
+    ScratchFolder folder;
+    const std::string text = Quoted(kFixtures + "/tolkowsky.asc");
+    const std::string gem = folder / "tolkowsky.gem";
+    const CommandResult exported = RunHost("export " + text + " -o " + Quoted(gem));
+    ASSERT_EQ(exported.exitCode, 0) << exported.err;
+    EXPECT_NE(exported.out.find("GemCad binary design"), std::string::npos) << exported.out;
+    // The same bytes under a name that says nothing: a design, never a plug-in.
+    const std::string bare = folder / "tolkowsky-design";
+    std::filesystem::copy_file(gem, bare);
+    const nlohmann::json fromText = Measures(text);
+    for (const std::string& file : {gem, bare}) {
+        SCOPED_TRACE(file);
+        const nlohmann::json fromBinary = Measures(Quoted(file));
+        for (const char* key : {"volume_mm3", "carats", "crown_angle_deg", "pavilion_angle_deg", "table_pct"})
+            EXPECT_NEAR(fromBinary[key].get<double>(), fromText[key].get<double>(), 1e-8 * fromText[key].get<double>())
+                << key;  // the export writes the facets analysed in the solid; the file's meets have 8 decimals
+        const CommandResult drawn = RunHost("diagram " + Quoted(file) + " --format text");
+        EXPECT_EQ(drawn.exitCode, 0) << drawn.err;
+    }
+    const CommandResult again = RunHost("export " + Quoted(gem) + " -o " + Quoted(folder / "again.asc"));
+    ASSERT_EQ(again.exitCode, 0) << again.err;
+    EXPECT_NE(Read(folder / "again.asc").find("H Tolkowsky round brilliant (1919)"), std::string::npos);
+}
+
+TEST(DesignInput, ADesignIsWeighedInTheMaterialItsIndexNames) {
+    ScratchFolder folder;
+    const std::string tolkowsky = Read(kFixtures + "/tolkowsky.asc");
+    const auto withIndex = [&](const std::string& index) {
+        const std::string file = folder / ("n" + index + ".asc");
+        std::ofstream(file, std::ios::binary) << std::regex_replace(tolkowsky, std::regex("\nI 2\\.417"), "\nI " + index);
+        return Quoted(file);
+    };
+    const double diamondCarats = Measures(Quoted(kFixtures + "/tolkowsky.asc"))["carats"].get<double>();
+    struct Case {
+        std::string index;
+        std::string options;
+        std::string material;  // as measure --json names it; empty: density unknown
+        double density;        // g/cm3
+    };
+    const std::vector<Case> cases{
+        {"1.544", "", "quartz", 2.65},       // n_D 1.5443
+        {"1.548", "", "quartz", 2.65},       // within 0.005
+        {"1.77", "", "sapphire", 4.00},      // corundum: the catalogue's first
+        {"1.90", "", "", 0.0},               // nothing within 0.005
+        {"1.90", "--density 3.1", "density 3.1", 3.1},
+        {"1.90", "--material diamond", "diamond", 3.52},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.index + " " + c.options);
+        const CommandResult r = RunHost("measure " + withIndex(c.index) + " " + c.options + " --json");
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        const nlohmann::json m = nlohmann::json::parse(r.out)["measures"];
+        if (c.material.empty()) {
+            EXPECT_TRUE(m["carats"].is_null()) << m.dump();
+            const CommandResult text = RunHost("measure " + withIndex(c.index));
+            EXPECT_NE(text.out.find("density unknown"), std::string::npos) << text.out;
+            EXPECT_EQ(text.out.find("diamond"), std::string::npos) << text.out;
+            continue;
+        }
+        EXPECT_EQ(m["material"], c.material);
+        // The same solid: the weight scales with the density.
+        EXPECT_NEAR(m["carats"].get<double>(), diamondCarats * c.density / 3.52, 1e-9 * diamondCarats);
+    }
+}
+
 }  // namespace
 }  // namespace host_tests

@@ -46,6 +46,13 @@ Design Turned(Design design, double by) {
     return design;
 }
 
+// The design seen in a mirror through the 0 - 48 line: index i becomes -i.
+Design Mirrored(Design design) {
+    for (FacetLine& line : design.facets)
+        for (double& index : line.indices) index = std::abs(design.gear) - index;
+    return design;
+}
+
 // The crown and pavilion angles measured on the mains the analysis finds,
 // whichever way the design is turned: by half a main (6 on a 96 gear), by
 // an index between teeth, and mirrored.
@@ -58,9 +65,11 @@ TEST(Landmarks, MeasureTheMainsOfRoundBrilliantsWhereverTheyFace) {
     } cases[] = {{"tolkowsky.asc", 34.5, 40.75, 1e-6}, {"brilliant-42-43.asc", 42.0, 43.0, 1e-9}};
     for (const auto& c : cases) {
         const Design design = ParseGemCad(designs_tests::FixtureText(c.fixture), c.fixture);
+        for (const bool mirrored : {false, true})
         for (double turn : {0.0, 6.0, 3.0, 1.7}) {
-            SCOPED_TRACE(std::string(c.fixture) + " turned by " + std::to_string(turn));
-            const DesignSolid built = BuildDesignSolid(Turned(design, turn));
+            SCOPED_TRACE(std::string(c.fixture) + " turned by " + std::to_string(turn) + (mirrored ? ", mirrored" : ""));
+            const Design turned = Turned(design, turn);
+            const DesignSolid built = BuildDesignSolid(mirrored ? Mirrored(turned) : turned);
             const solid::Proportions p = solid::MeasureProportions(built.solid, solid::kDiamondDensity);
             ASSERT_TRUE(p.crownAngleDeg);
             ASSERT_TRUE(p.pavilionAngleDeg);

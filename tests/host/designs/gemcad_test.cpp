@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -93,6 +94,75 @@ TEST(GemCadReader, TakesWhatHandWrittenFilesContain) {
     EXPECT_TRUE(d.facets[0].indices.empty());
     EXPECT_TRUE(std::signbit(d.facets[1].angleDeg));
     EXPECT_EQ(d.footnotes, (std::vector<std::string>{"a note"}));
+}
+
+TEST(GemCadReader, TakesTheCorpusQuirks) {
+    struct Case {
+        const char* what;
+        std::string lines;  // after the header
+        int gear;
+        int symmetry;
+        bool mirror;
+        double angle;       // of the one facet line
+        double distance;
+        std::string note;   // the reader's note, if any
+    };
+    const std::vector<Case> cases = {
+        {"the mirror glued to the symmetry", "g 96 0\ny8y\na -41 0.9 3\n", 96, 8, true, -41, 0.9, ""},
+        {"the mirror glued, upper case", "g 96 0\ny6N\na -41 0.9 3\n", 96, 6, false, -41, 0.9, ""},
+        {"a U+2212 minus", "g \u221296 0\ny 1 n\na \u221241 0.9 3\n", -96, 1, false, -41, 0.9, ""},
+        {"a glued U+2212 minus", "g96 0\na\u221241 0.9 3\n", 96, 1, false, -41, 0.9, ""},
+        {"a gear line without its g", "96 0.0\ny 4 y\na -41 0.9 3\n", 96, 4, true, -41, 0.9, ""},
+        {"a bare gear of 64", "64\na -41 0.9 3\n", 64, 1, false, -41, 0.9, ""},
+        {"a negative distance on a tilted facet", "g 96 0\na -41 -0.9 3\n", 96, 1, false, -41, 0.9,
+         "line 3: the negative distance -0.9 of the facet at -41 degrees is read as 0.9"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Design d = ParseGemCad("GemCad 5.0\n" + c.lines, "");
+        EXPECT_EQ(d.gear, c.gear);
+        EXPECT_EQ(d.symmetry, c.symmetry);
+        EXPECT_EQ(d.mirror, c.mirror);
+        ASSERT_EQ(d.facets.size(), 1u);
+        EXPECT_EQ(d.facets[0].angleDeg, c.angle);
+        EXPECT_EQ(d.facets[0].distance, c.distance);
+        EXPECT_EQ(d.notes, c.note.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.note});
+    }
+    // The note goes with the solid's notes, where every front end shows them.
+    const Design negative = ParseGemCad("GemCad 5.0\ng 96 0\na -0 0.5 96\na 90 -1 96 24 48 72\na 0 0.5 96\n", "");
+    const DesignSolid built = BuildDesignSolid(negative);
+    ASSERT_FALSE(built.notes.empty());
+    EXPECT_EQ(built.notes.front(), "line 4: the negative distance -1 of the facet at 90 degrees is read as 1");
+    EXPECT_TRUE(built.solid.closed);
+    // A bare number after a facet line is still an index, not a gear.
+    EXPECT_EQ(ParseGemCad("GemCad 5.0\na -41 0.9 3\n96 0\n", "").facets[0].indices.size(), 3u);
+}
+
+TEST(GemCadWriter, WrapsLongFacetLinesAsTheFieldsFilesDo) {
+    // 32 girdle indices at 17 digits and a long instruction, as an oval
+    // with its culet off-centre has them.
+    Design d;
+    FacetLine girdle{90, 1.0000000000000002, {}, "G1", "", 0};
+    for (int k = 0; k < 32; ++k) girdle.indices.push_back(3 * k + 0.12345678901234567);
+    girdle.instruction = "Meet the pavilion mains and the lower girdle facets at the girdle line, keeping the girdle "
+                         "even all round; then polish  twice with care before the crown is cut";
+    d.facets = {{-0.0, 0.5, {96}, "P0", "", 0}, girdle, {0, 0.4, {96}, "T", "", 0}};
+    const std::string text = WriteGemCad(d);
+    std::size_t longest = 0, lines = 0;
+    for (std::size_t pos = 0; pos < text.size();) {
+        const std::size_t end = text.find("\r\n", pos);
+        longest = std::max(longest, end - pos);
+        ++lines;
+        pos = end + 2;
+    }
+    EXPECT_LE(longest, kMaxFacetLineLength);
+    EXPECT_GT(lines, 12u);  // the girdle line went on in continuation lines
+    const Design again = ParseGemCad(text, "wrapped.asc");
+    ASSERT_EQ(again.facets.size(), 3u);
+    EXPECT_EQ(again.facets[1].indices, girdle.indices);
+    EXPECT_EQ(again.facets[1].name, "G1");
+    EXPECT_EQ(again.facets[1].instruction, girdle.instruction);
+    EXPECT_EQ(WriteGemCad(again), text);
 }
 
 TEST(GemCadWriter, WritesTheDocumentedSubsetAndReadsItBack) {

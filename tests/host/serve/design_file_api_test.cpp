@@ -1,20 +1,30 @@
-// Design files sent to the server as text ("design": "<GemCad text>") in
-// place of a plug-in's stone: /api/stone, /api/light and /api/export read
-// them as the subcommands read a .asc file, and refuse a file the reader
-// refuses with its "line N: ..." message.
+// Design files sent to the server as text ("design": "<GemCad text>") or
+// binary ("designGem": "<base64>") in place of a plug-in's stone:
+// /api/stone, /api/light and /api/export read them as the subcommands read
+// a design file, and refuse a file the reader refuses with its message.
+#include "designs/design_solid.hpp"
+#include "designs/gem_binary.hpp"
 #include "designs/gemcad.hpp"
+#include "render/data_uri.hpp"
 #include "serve/workbench_server.hpp"
+#ifdef CUTTING_HOST_PATH
+#include "run_command.hpp"
+#endif
 
 #include <gtest/gtest.h>
 #include "http_client.hpp"
 #include <nlohmann/json.hpp>
 
+#include <cstdio>
+#include <filesystem>
 #include <fstream>
+#include <regex>
 #include <memory>
 #include <sstream>
 #include <string>
 #include <string_view>
 #include <thread>
+#include <tuple>
 
 namespace {
 
@@ -93,13 +103,44 @@ TEST_F(ServeDesignFile, AStoneFromADesignHasItsMeshMeasuresAndFacetTable) {
     EXPECT_GT(sapphire["measures"]["carats"].get<double>(), stone["measures"]["carats"].get<double>());
 }
 
+// The design's text with another refractive index.
+std::string WithIndex(const std::string& text, const std::string& index) {
+    return std::regex_replace(text, std::regex("\nI 2\\.417"), "\nI " + index);
+}
+
 TEST_F(ServeDesignFile, LightOfADesignUsesItsOwnIndexUnlessAMaterialIsNamed) {
-    const json own = PostJson("/api/light", {{"design", tolkowsky_}, {"size", 32}, {"views", {"light"}}});
-    ASSERT_TRUE(own["figures"]["iso"].is_number()) << own.dump();
-    EXPECT_GT(own["figures"]["iso"].get<double>(), 10.0);
-    EXPECT_TRUE(own["figures"].contains("dropped"));
-    EXPECT_NEAR(own["refractive_index"].get<double>(), 2.417, 0.002);
-    EXPECT_TRUE(own["views"]["light"].get<std::string>().rfind("data:image/png;base64,", 0) == 0);
+    // 2.417 is diamond's (within 0.005), traced with diamond's dispersion; 1.9
+    // is no catalogue material's, traced at 1.9 exactly.
+    for (const auto& [index, material, nD] : {std::tuple{"2.417", "diamond", 2.41726}, std::tuple{"1.9", "the design's n 1.9", 1.9}}) {
+        SCOPED_TRACE(index);
+        const std::string text = WithIndex(tolkowsky_, index);
+        const json own = PostJson("/api/light", {{"design", text}, {"size", 32}, {"views", {"light"}}});
+        ASSERT_TRUE(own["figures"]["iso"].is_number()) << own.dump();
+        EXPECT_GT(own["figures"]["iso"].get<double>(), 10.0);
+        EXPECT_TRUE(own["figures"].contains("dropped"));
+        EXPECT_NEAR(own["refractive_index"].get<double>(), nD, 1e-5);
+        EXPECT_EQ(own["material"].get<std::string>().rfind(material, 0), 0u) << own["material"];
+        EXPECT_TRUE(own["views"]["light"].get<std::string>().rfind("data:image/png;base64,", 0) == 0);
+#ifdef CUTTING_HOST_PATH
+        // The same figures as optics gives for the same file.
+        const std::string file = (std::filesystem::temp_directory_path() / ("design-light-" + std::string(index) + ".asc")).string();
+        std::ofstream(file, std::ios::binary) << text;
+        const host_tests::CommandResult optics = host_tests::RunCommand(
+            host_tests::Quoted(CUTTING_HOST_PATH) + " optics " + host_tests::Quoted(file) + " --size 32 --json");
+        std::remove(file.c_str());
+        ASSERT_EQ(optics.exitCode, 0) << optics.err;
+        const json cli = json::parse(optics.out);
+        EXPECT_EQ(cli["refractive_index"], own["refractive_index"]);
+        for (const auto& [name, value] : own["figures"].items()) {
+            if (value.is_number()) {
+                EXPECT_NEAR(value.get<double>(), cli["figures"][name].get<double>(), 1e-9) << name;
+            } else {
+                EXPECT_EQ(value, cli["figures"][name]) << name;
+            }
+        }
+#endif
+    }
+    const json own = PostJson("/api/light", {{"design", tolkowsky_}, {"size", 32}});
 
     const json quartz = PostJson("/api/light", {{"design", tolkowsky_}, {"size", 32}, {"material", "quartz"}});
     EXPECT_LT(quartz["refractive_index"].get<double>(), 1.6);
@@ -141,6 +182,11 @@ TEST_F(ServeDesignFile, AFileTheReaderRefusesIsABadRequestWithItsMessage) {
         {{{"design", 42}}, "'design' must be a string"},
         {{{"design", "GemCad 5.0\n"}, {"plugin", "Lirento"}}, "'design' replaces 'plugin'"},
         {{{"design", "GemCad 5.0\n"}, {"material", "unobtainium"}}, "unknown material"},
+        {{{"designGem", "not base64!"}}, "'designGem' must be the file's bytes in base64"},
+        {{{"designGem", "AAAAAAAAAAA="}}, "byte 8: the file ends inside a facet's plane"},
+        {{{"designGem", ""}}, "not a GemCad design: the file is empty"},
+        {{{"design", "GemCad 5.0\n"}, {"designGem", "AAAA"}}, "'design' and 'designGem' cannot come together"},
+        {{{"designGem", "AAAA"}, {"plugin", "Lirento"}}, "'designGem' replaces 'plugin'"},
     };
     for (const std::string_view path : {"/api/stone", "/api/light", "/api/export"}) {
         for (const Case& c : cases) {
@@ -150,7 +196,10 @@ TEST_F(ServeDesignFile, AFileTheReaderRefusesIsABadRequestWithItsMessage) {
             ASSERT_TRUE(result) << path;
             EXPECT_EQ(result->status, 400) << path << " " << body.dump() << ": " << result->body;
             const json error = json::parse(result->body, nullptr, false);
-            EXPECT_EQ(error.value("error", "").rfind(c.error, 0), 0u) << path << ": " << result->body;
+            const std::string message = error.is_object() && error.contains("error") && error["error"].is_string()
+                                            ? error["error"].get<std::string>()
+                                            : std::string();
+            EXPECT_EQ(message.rfind(c.error, 0), 0u) << path << ": " << result->body;
         }
     }
     // Where only a plug-in's stone makes sense, a design file is refused by name.
@@ -160,6 +209,43 @@ TEST_F(ServeDesignFile, AFileTheReaderRefusesIsABadRequestWithItsMessage) {
     EXPECT_NE(sweep->body.find("a design file cannot be sent here"), std::string::npos) << sweep->body;
     // The server serves on.
     EXPECT_EQ(PostJson("/api/stone", {{"design", tolkowsky_}})["verdict"], "accepted");
+}
+
+TEST_F(ServeDesignFile, ABinaryDesignIsTheSameStoneAsItsText) {
+    auto gem = Post("/api/export", {{"design", tolkowsky_}, {"format", "gem"}});
+    ASSERT_TRUE(gem && gem->status == 200) << (gem ? gem->body : "");
+    EXPECT_EQ(gem->get_header_value("Content-Disposition"),
+              "attachment; filename=\"Tolkowsky-round-brilliant-1919-table-53.gem\"");
+    const designs::Design design = designs::ReadGem(gem->body, "exported.gem");
+    EXPECT_EQ(designs::DesignTitle(design).rfind("Tolkowsky round brilliant", 0), 0u);
+
+    const json fromText = PostJson("/api/stone", {{"design", tolkowsky_}});
+    const json fromBinary = PostJson("/api/stone", {{"designGem", render::Base64(gem->body)}});
+    EXPECT_EQ(fromBinary["design"]["facets"], 73);
+    EXPECT_EQ(fromBinary["mesh"]["faces"].size(), 73u);
+    // The export writes the facets the analysis finds in the solid, whose
+    // published meets are written to 8 decimals: the same stone to 1e-8.
+    for (const char* key : {"volume_mm3", "carats", "crown_angle_deg", "pavilion_angle_deg"}) {
+        const double want = fromText["measures"][key].get<double>();
+        EXPECT_NEAR(fromBinary["measures"][key].get<double>(), want, 1e-8 * want) << key;
+    }
+    const json light = PostJson("/api/light", {{"designGem", render::Base64(gem->body)}, {"size", 32}});
+    EXPECT_TRUE(light["figures"]["iso"].is_number());
+}
+
+TEST_F(ServeDesignFile, ADesignIsWeighedInTheMaterialItsIndexNames) {
+    const json quartz = PostJson("/api/stone", {{"design", WithIndex(tolkowsky_, "1.544")}});
+    EXPECT_EQ(quartz["material"]["name"], "quartz");
+    EXPECT_EQ(quartz["measures"]["density_g_per_cm3"], 2.65);
+    const json unknown = PostJson("/api/stone", {{"design", WithIndex(tolkowsky_, "1.9")}});
+    EXPECT_TRUE(unknown["measures"]["carats"].is_null()) << unknown["measures"].dump();
+    EXPECT_TRUE(unknown["material"]["density_g_per_cm3"].is_null());
+    const json given = PostJson("/api/stone", {{"design", WithIndex(tolkowsky_, "1.9")}, {"density", 3.1}});
+    EXPECT_NEAR(given["measures"]["carats"].get<double>(), quartz["measures"]["carats"].get<double>() * 3.1 / 2.65, 1e-9);
+    // A negative distance is read as its magnitude, and the answer says so.
+    const json negative = PostJson("/api/stone", {{"design", std::regex_replace(tolkowsky_, std::regex("a -40.75 0.67327214"), "a -40.75 -0.67327214")}});
+    ASSERT_EQ(negative["design"]["notes"].size(), 1u) << negative["design"].dump();
+    EXPECT_NE(negative["design"]["notes"][0].get<std::string>().find("the negative distance -0.673272"), std::string::npos);
 }
 
 }  // namespace

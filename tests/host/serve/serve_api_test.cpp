@@ -1,5 +1,6 @@
 // The server's JSON API as a client sees it, against a server in this
 // process on an ephemeral port of 127.0.0.1 offering the built plug-ins.
+#include "designs/gem_binary.hpp"
 #include "serve/workbench_server.hpp"
 
 #include "core/dynamic_library.hpp"
@@ -113,7 +114,7 @@ TEST_F(ServeApi, DescribesACuttingsParametersWithTheirDefaults) {
     }
     EXPECT_TRUE(sawTable);
     EXPECT_FALSE(GetJson("/api/materials")["materials"].empty());
-    EXPECT_EQ(GetJson("/api/formats")["formats"].size(), 7u);  // five of the solid, the design and its diagram
+    EXPECT_EQ(GetJson("/api/formats")["formats"].size(), 8u);  // five of the solid, the design as text and binary, its diagram
 }
 
 TEST_F(ServeApi, AStoneCarriesVerdictParametersMeasuresAndMesh) {
@@ -330,6 +331,7 @@ TEST_F(ServeApi, ExportsEveryFormatAsADownload) {
         {"glb", "model/gltf-binary", "glTF", "Tavolet-Tavolet.glb"},
         {"svg", "image/svg+xml; charset=utf-8", "", "Tavolet-Tavolet.svg"},
         {"asc", "text/plain; charset=utf-8", "GemCad", "Tavolet-Tavolet.asc"},
+        {"gem", "application/octet-stream", "", "Tavolet-Tavolet.gem"},
         {"diagram", "image/svg+xml; charset=utf-8", "", "Tavolet-Tavolet-diagram.svg"},
     };
     for (const Case& c : cases) {
@@ -348,6 +350,11 @@ TEST_F(ServeApi, ExportsEveryFormatAsADownload) {
             EXPECT_NE(result->body.find("<svg"), std::string::npos);
         } else if (c.format == "asc") {
             EXPECT_EQ(CountLinesStartingWith(result->body, "a "), 3u) << "the box's bottom, its four sides and its top";
+        } else if (c.format == "gem") {
+            const designs::Design design = designs::ReadGem(result->body, "Tavolet-Tavolet.gem");
+            std::size_t facets = 0;
+            for (const designs::FacetLine& line : design.facets) facets += line.indices.size();
+            EXPECT_EQ(facets, 6u) << "the box's bottom, its four sides and its top";
         }
     }
 }

@@ -32,9 +32,11 @@ export async function postJson(path, body, signal = undefined) {
   return answer(response);
 }
 
-// The design as the API takes it: a plug-in's stone, or a design file's text.
+// The design as the API takes it: a plug-in's stone, or a design file's text
+// (or a binary design's bytes in base64).
 export function designBody(design) {
-  const body = design.file ? { design: design.file.text }
+  const fileBody = (file) => (file.gem !== undefined ? { designGem: file.gem } : { design: file.text });
+  const body = design.file ? fileBody(design.file)
     : { plugin: design.plugin, cutting: design.cutting, edits: design.edits };
   if (design.material) body.material = design.material;
   return body;

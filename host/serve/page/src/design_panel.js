@@ -1,10 +1,26 @@
-// Design files: a GemCad design (.asc) opened from the Open button or
+// Design files: a GemCad design (.asc text or .gem binary) opened from the Open button or
 // dropped on the page, and its facet table shown in place of the sliders
 // (tier, angle, index, meet points, as `diagram --format json` lists them).
 // The page's URL cannot hold a whole file, so the panel says so; the design
 // stays open until another design or a plug-in is chosen.
 
 const MAX_BYTES = 16 * 1024 * 1024;
+
+// Whether a file's bytes are GemCad text ("GemCad" after a byte-order mark
+// and blanks); anything else is sent as a binary design.
+function isDesignText(bytes) {
+  let start = 0;
+  if (bytes[0] === 0xEF && bytes[1] === 0xBB && bytes[2] === 0xBF) start = 3;
+  while (start < bytes.length && [0x20, 0x09, 0x0D, 0x0A].includes(bytes[start])) start += 1;
+  const head = String.fromCharCode(...bytes.subarray(start, start + 6));
+  return head.toLowerCase() === 'gemcad';
+}
+
+function base64(bytes) {
+  let binary = '';
+  for (let i = 0; i < bytes.length; i += 0x8000) binary += String.fromCharCode(...bytes.subarray(i, i + 0x8000));
+  return btoa(binary);
+}
 
 function angleText(degrees) {
   return `${degrees.toFixed(2)}°`;
@@ -15,7 +31,7 @@ function indexText(tier) {
 }
 
 export class DesignPanel {
-  // `onFile({name, text})` opens a file the designer chose; `onError(message)` reports one that cannot be read.
+  // `onFile({name, text})` or `onFile({name, gem})` (a binary design in base64) opens a file the designer chose; `onError(message)` reports one that cannot be read.
   constructor({ button, input, dropTarget, section, table, title, note }, onFile, onError) {
     this.section = section;
     this.table = table;
@@ -53,7 +69,12 @@ export class DesignPanel {
       return;
     }
     try {
-      this.onFile({ name: file.name, text: await file.text() });
+      const bytes = new Uint8Array(await file.arrayBuffer());
+      if (isDesignText(bytes) || /\.asc$/i.test(file.name)) {
+        this.onFile({ name: file.name, text: new TextDecoder('utf-8').decode(bytes) });
+      } else {
+        this.onFile({ name: file.name, gem: base64(bytes) });
+      }
     } catch (error) {
       this.onError(`${file.name}: cannot be read: ${error.message}`);
     }

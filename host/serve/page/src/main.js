@@ -220,17 +220,39 @@ function showParameters(shown) {
   ui.cutting.disabled = !shown;
 }
 
+// The material list shows the material a design file's own index chose:
+// the catalogue's, or the file's index of unknown density.
+let materialFollowsDesign = false;
+
+function showDesignMaterial(chosen) {
+  materialFollowsDesign = true;
+  const known = [...ui.material.options].find((option) => option.value && option.value === chosen.name);
+  [...ui.material.options].filter((option) => option.value === '').forEach((option) => option.remove());
+  if (known) {
+    ui.material.value = chosen.name;
+    return;
+  }
+  const own = document.createElement('option');
+  own.value = '';
+  own.textContent = chosen.density_g_per_cm3 === null ? 'the design\'s index (density unknown)' : chosen.name;
+  ui.material.prepend(own);
+  ui.material.value = '';
+}
+
 // Opens a design file once the server has read it; a file it refuses
 // leaves everything as it was and shows why.
 async function openFile(file) {
-  const material = ui.material.value === 'diamond' ? '' : ui.material.value;  // else the design's own index
+  // The design's own material unless one was chosen by hand.
+  const material = materialFollowsDesign || ui.material.value === 'diamond' ? '' : ui.material.value;
   const design = { file, material };
+  let answer;
   try {
-    await postJson('/api/stone', designBody(design));
+    answer = await (await postJson('/api/stone', designBody(design))).json();
   } catch (error) {
     setStatus(`${file.name}: ${error.message}`);
     return;
   }
+  if (!material) showDesignMaterial(answer.material);
   fillSelect(ui.plugin, [['', 'Design file'], ...plugins.filter((p) => !p.error).map((p) => [p.name, p.name])], '');
   fillSelect(ui.cutting, [['', file.name]], '');
   showParameters(false);
@@ -257,6 +279,7 @@ async function start() {
   });
   ui.cutting.addEventListener('change', () => openDesign({ plugin: ui.plugin.value, cutting: Number(ui.cutting.value), edits: [], material: ui.material.value }));
   ui.material.addEventListener('change', () => {
+    materialFollowsDesign = false;
     const changed = { ...history.current, material: ui.material.value };
     history.push(changed);
     showDesign(changed);

@@ -29,7 +29,9 @@ export class MeasuresPanel {
       const value = measures[key];
       return [name, value === null || value === undefined ? '–' : `${value.toFixed(decimals)} ${unit}`.trim(), ''];
     });
-    rows.push([`Weight (${measures.material})`, `${measures.carats.toFixed(3)} ct`, 'weight']);
+    rows.push(measures.carats === null || measures.carats === undefined
+      ? ['Weight', 'density unknown', 'weight']
+      : [`Weight (${measures.material})`, `${measures.carats.toFixed(3)} ct`, 'weight']);
     this.body.replaceChildren(...rows.map(([name, text, kind]) => {
       const tr = document.createElement('tr');
       if (kind) tr.className = kind;
