@@ -1,7 +1,6 @@
 #include "design_solid.hpp"
 
 #include "design_error.hpp"
-#include "meet_points.hpp"
 
 #include <fmt/format.h>
 
@@ -118,7 +117,6 @@ Design DesignFromAnalysis(const FacetAnalysis& analysis, const solid::Solid& sol
         }
         for (FacetLine& line : lines) design.facets.push_back(std::move(line));
     }
-    MeetExactly(design);
     return design;
 }
 

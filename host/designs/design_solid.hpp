@@ -36,10 +36,8 @@ std::vector<Plane> DesignPlanes(const Design& design, std::vector<int>* lineOf =
 DesignSolid BuildDesignSolid(const Design& design);
 
 // The analysis as a design: one facet line per tier, or more where a tier's
-// facets differ in angle or distance as written, every facet re-cut in
-// order through the meet point it reaches (MeetExactly), so that readers
-// that cut the facets one at a time rebuild the same vertices. Titles and
-// the refractive index come from the caller.
+// facets differ in angle or distance as written. Titles and the refractive
+// index come from the caller.
 Design DesignFromAnalysis(const FacetAnalysis& analysis, const solid::Solid& solid, double refractiveIndex,
                           std::vector<std::string> titles);
 

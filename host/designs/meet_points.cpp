@@ -100,56 +100,6 @@ std::string MeetDescription(const Design& design, const MeetPoint& meet) {
 
 }  // namespace
 
-void MeetExactly(Design& design, double tolerance) {
-    const double scale = LargestDistance(design);
-    if (!(scale > 0.0) || FacetCount(design) > kMaxMeetFacets) return;
-    // One facet a line, each remembering the line it came from.
-    Design single = design;
-    single.facets.clear();
-    std::vector<std::size_t> from;
-    for (std::size_t l = 0; l < design.facets.size(); ++l) {
-        const FacetLine& line = design.facets[l];
-        for (double index : LineIndices(design, line)) {
-            FacetLine facet = line;
-            if (!line.indices.empty()) facet.indices = {index};
-            single.facets.push_back(std::move(facet));
-            from.push_back(l);
-        }
-    }
-    const double reach = tolerance * scale;
-    for (std::size_t l = 1; l < single.facets.size(); ++l) {
-        FacetLine& facet = single.facets[l];
-        const double index = LineIndices(single, facet).front();
-        const Vec3 normal = FacetNormalOf(single, facet, index);
-        const Vertex* best = nullptr;
-        double bestRadius = -1.0;
-        const std::vector<Vertex> earlier = EarlierVertices(single, l, scale);
-        for (const Vertex& vertex : earlier) {
-            const double miss = std::fabs(Dot(normal, vertex.at) - facet.distance);
-            const double radius = std::hypot(vertex.at.x, vertex.at.y);
-            if (miss <= reach && radius > bestRadius) {
-                bestRadius = radius;
-                best = &vertex;
-            }
-        }
-        if (!best) continue;
-        const double distance = Dot(normal, best->at);
-        if (distance > 0.0) facet.distance = distance;
-    }
-    // Neighbours of one line with the same distance, to the last bit, share a line again.
-    std::vector<FacetLine> lines;
-    for (std::size_t k = 0; k < single.facets.size(); ++k) {
-        FacetLine& facet = single.facets[k];
-        if (k > 0 && from[k] == from[k - 1] && !facet.indices.empty() &&
-            std::memcmp(&lines.back().distance, &facet.distance, sizeof facet.distance) == 0) {
-            lines.back().indices.push_back(facet.indices.front());
-            continue;
-        }
-        lines.push_back(std::move(facet));
-    }
-    design.facets = std::move(lines);
-}
-
 std::string TierLabel(const Design& design, std::size_t line) {
     const FacetLine& facet = design.facets[line];
     const int number = facet.line > 0 ? facet.line : static_cast<int>(line) + 1;

@@ -81,18 +81,6 @@ MeetPlan PlanMeets(const Design& design);
 void Remeet(Design& design, const std::vector<std::optional<MeetPoint>>& meets, std::size_t firstLine,
             const std::vector<bool>& keep = {});
 
-// How close, relative to the largest distance, a facet of a design written
-// from a solid must pass to a vertex to be re-cut through it.
-inline constexpr double kExactMeetTolerance = 1e-9;
-
-// Re-cuts every facet, one at a time in the file's order, through the
-// vertex of the facets before it that it reaches within `tolerance`
-// (relative), so that a meet of four or more facets is one point to the
-// last bit for a reader that cuts them in that order. The facets of a line
-// that then differ in distance go on lines of their own, in the same order.
-// A design of more than kMaxMeetFacets facets is left as it is.
-void MeetExactly(Design& design, double tolerance = kExactMeetTolerance);
-
 // A line's name for messages: "tier 'P2' (line 9)", or "the tier on
 // line 9" for a line without a name; the file's line where it was read.
 std::string TierLabel(const Design& design, std::size_t line);
