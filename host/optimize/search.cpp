@@ -64,6 +64,11 @@ bool Accepted(const Stone& base, const std::vector<VariedParameter>& varied, con
     return WriteValues(stone, varied, values) && stone.IsCorrect();
 }
 
+bool Accepted(const SearchProblem& problem, const std::vector<double>& values) {
+    if (problem.base == nullptr) return problem.evaluator.accepts(values);
+    return Accepted(*problem.base, problem.varied, values);
+}
+
 double ConstraintScale(const Constraint& c) { return std::max(1.0, std::abs(c.bound)); }
 
 double TotalViolation(const Candidate& c, const std::vector<Constraint>& constraints) {
@@ -141,7 +146,9 @@ struct SharedState {
 // One local search from one start point.
 class StartRun {
 public:
-    StartRun(SharedState& shared, int index) : shared_(shared), index_(index), stone_(*shared.problem.base) {}
+    StartRun(SharedState& shared, int index) : shared_(shared), index_(index) {
+        if (shared.problem.base != nullptr) stone_.emplace(*shared.problem.base);
+    }
 
     std::optional<Candidate> Run(const std::vector<double>& startValues) {
         const SearchProblem& problem = shared_.problem;
@@ -181,9 +188,10 @@ private:
         if (auto cached = shared_.cache.Find(values)) {
             evaluation = std::move(*cached);
         } else {
-            stone_ = *shared_.problem.base;
-            if (WriteValues(stone_, shared_.problem.varied, values)) {
-                evaluation = EvaluateStone(stone_, shared_.settings.evaluation);
+            if (!stone_) {
+                evaluation = shared_.problem.evaluator.evaluate(values, shared_.settings.evaluation);
+            } else if (*stone_ = *shared_.problem.base; WriteValues(*stone_, shared_.problem.varied, values)) {
+                evaluation = EvaluateStone(*stone_, shared_.settings.evaluation);
             } else {
                 evaluation.figures.assign(FigureCatalogue().size(), std::numeric_limits<double>::quiet_NaN());
             }
@@ -259,7 +267,7 @@ private:
 
     SharedState& shared_;
     int index_;
-    Stone stone_;
+    std::optional<Stone> stone_;  // empty when the problem has no plug-in
     std::optional<Candidate> last_;
     std::optional<Candidate> best_;
     std::optional<double> penalty_;
@@ -273,7 +281,7 @@ std::optional<std::vector<double>> DrawStart(const SearchProblem& problem, std::
     for (int attempt = 0; attempt < 1000; ++attempt) {
         for (double& u : unit) u = random.Uniform();
         std::vector<double> values = ToValues(problem.varied, unit.data());
-        if (Accepted(*problem.base, problem.varied, values)) return values;
+        if (Accepted(problem, values)) return values;
     }
     return std::nullopt;
 }
@@ -364,6 +372,13 @@ SearchResult RunSearch(const SearchProblem& problem, const SearchSettings& setti
 
 std::optional<std::vector<double>> NearestAccepted(const Stone& base, const std::vector<VariedParameter>& varied,
                                                    const std::vector<double>& from, std::uint64_t seed) {
+    return NearestAccepted([&](const std::vector<double>& values) { return Accepted(base, varied, values); }, varied,
+                           from, seed);
+}
+
+std::optional<std::vector<double>> NearestAccepted(const std::function<bool(const std::vector<double>&)>& accepts,
+                                                   const std::vector<VariedParameter>& varied,
+                                                   const std::vector<double>& from, std::uint64_t seed) {
     SplitMix64 random(seed);
     const std::vector<double> centre = ToUnit(varied, from);
     std::vector<double> unit(varied.size());
@@ -378,7 +393,7 @@ std::optional<std::vector<double>> NearestAccepted(const Stone& base, const std:
             }
             if (distance >= nearestDistance) continue;
             std::vector<double> values = ToValues(varied, unit.data());
-            if (!Accepted(base, varied, values)) continue;
+            if (!accepts(values)) continue;
             nearest = std::move(values);
             nearestDistance = distance;
         }
