@@ -173,18 +173,18 @@ void ApplyTierEdits(Design& design, std::span<const TierEdit> edits, bool meet, 
                                                       edit.text, FormatNumber(index, 6, 0), teeth));
                 if (l == lines.front()) line.indices = edit.indices;
                 else dropped[l] = true;
-                turned[l] = true;
                 break;
             }
             }
         }
     }
-    // A turned tier with no meet point keeps reaching its outer point: the
-    // mains turn about the girdle, not about the stone's centre.
+    // A tier at a new angle with no meet point keeps reaching its outer
+    // point: the mains turn about the girdle, not about the stone's centre.
     for (std::size_t l = 0; meet && l < design.facets.size(); ++l) {
         if (!turned[l] || distanceGiven[l] || dropped[l] || meets[l] || !outer[l]) continue;
         FacetLine& line = design.facets[l];
-        const double index = line.indices.empty() ? outer[l]->index : line.indices.front();
+        const double index = outer[l]->index;
+        if (!line.indices.empty() && std::find(line.indices.begin(), line.indices.end(), index) == line.indices.end()) continue;
         const double distance = Dot(FacetNormal(line.angleDeg, AzimuthOfIndex(index, design.gear)), outer[l]->at);
         if (!(distance > 0.0))
             throw DesignError(fmt::format("{} would pass through the stone's centre at that angle", TierLabel(design, l)));
