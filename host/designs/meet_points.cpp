@@ -166,6 +166,8 @@ MeetPlan PlanMeets(const Design& design) { return {FindMeetPoints(design), FindO
 
 void Remeet(Design& design, const std::vector<std::optional<MeetPoint>>& meets, std::size_t firstLine,
             const std::vector<bool>& keep) {
+    if (const std::size_t facets = FacetCount(design); facets > kMaxMeetFacets)
+        throw DesignError(fmt::format("re-meeting takes designs of at most {} facets; this one has {}", kMaxMeetFacets, facets));
     const double scale = LargestDistance(design);
     for (std::size_t l = std::max<std::size_t>(firstLine, 1); l < design.facets.size() && l < meets.size(); ++l) {
         if (!meets[l] || (l < keep.size() && keep[l])) continue;

@@ -171,6 +171,8 @@ void ApplyTierEdits(Design& design, std::span<const TierEdit> edits, bool meet, 
                     if (index > teeth)
                         throw DesignError(fmt::format("the tier edit '{}': index {} is beyond the gear's {} teeth",
                                                       edit.text, FormatNumber(index, 6, 0), teeth));
+                if (edit.indices.size() > kMaxFacets)
+                    throw DesignError(fmt::format("the tier edit '{}' gives more than {} indices", edit.text, kMaxFacets));
                 if (l == lines.front()) line.indices = edit.indices;
                 else dropped[l] = true;
                 break;
@@ -208,6 +210,10 @@ void ApplyTierEdits(Design& design, std::span<const TierEdit> edits, bool meet, 
         std::sort(point->through.begin(), point->through.end());
     }
     design.facets = std::move(kept);
+    std::size_t facets = 0;
+    for (const FacetLine& line : design.facets) facets += std::max<std::size_t>(1, line.indices.size());
+    if (facets > kMaxFacets)
+        throw DesignError(fmt::format("the edited design has {} facets; a design has at most {}", facets, kMaxFacets));
     if (meet) Remeet(design, keptMeets, static_cast<std::size_t>(renumbered[firstEdited]), keep);
 }
 

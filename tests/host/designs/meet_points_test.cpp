@@ -183,6 +183,12 @@ TEST(TierEdits, MalformedEditsAndUnknownTiersAreRefused) {
         {"T:index=", "no index given"},
         {"T:index=4,,5", "is not a number"},
         {"T:index=97", "beyond the gear's 96 teeth"},
+        {"P2:index=" + [] {
+             std::string many = "1";
+             for (int i = 0; i < 1200; ++i) many += ",1";
+             return many;
+         }(),
+         "re-meeting takes designs of at most 1000 facets"},
         {"X9:angle=41", "names no tier of the design (its tiers: P1, P2, G1, C1, C2, C3, T)"},
     };
     for (const auto& [edit, message] : cases) {
