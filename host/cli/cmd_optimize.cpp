@@ -7,14 +7,20 @@
 #include "core/errors.hpp"
 #include "core/units.hpp"
 #include "cutting_summary.hpp"
+#include "designs/design_error.hpp"
+#include "designs/design_text.hpp"
+#include "evaluate/design_index.hpp"
 #include "evaluate/material_choice.hpp"
 #include "export/export_error.hpp"
 #include "export/export_file.hpp"
+#include "optimize/design_optimize.hpp"
 #include "optimize/figure_catalogue.hpp"
 #include "optimize/optimize_run.hpp"
 #include "optimize/report_json.hpp"
 #include "optimize/report_svg.hpp"
 #include "stone_options.hpp"
+#include "solid/materials.hpp"
+#include "stone_solid_source.hpp"
 #include "terminal_progress.hpp"
 #include "text_table.hpp"
 
@@ -26,8 +32,10 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
 
@@ -51,6 +59,7 @@ struct OptimizeOptions {
     int opticsSize = 96;
     int confirmSize = 512;
     std::optional<std::string> material;
+    std::optional<std::string> retarget;
     std::optional<double> ri, dispersion;
     std::string output;
     bool quiet = false;
@@ -143,16 +152,7 @@ std::string Violations(const OptimizeReport& report) {
     return text;
 }
 
-void RunOptimizeCommand(const OptimizeOptions& options) {
-    if (!options.output.empty()) {
-        std::string extension = std::filesystem::path(options.output).extension().string();
-        std::transform(extension.begin(), extension.end(), extension.begin(),
-                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-        if (extension != ".svg") throw InputError(fmt::format("the report '{}' must be an .svg file", options.output));
-    }
-    const MaterialChoice material = ChooseOpticalMaterial(options.material, std::nullopt, options.ri, options.dispersion);
-    const Stone stone = OpenStone(options.stone);
-
+OptimizeRequest RequestFrom(const OptimizeOptions& options, const MaterialChoice& material) {
     OptimizeRequest request;
     request.fixedEdits = options.stone.settings;
     request.vary = options.vary;
@@ -170,6 +170,87 @@ void RunOptimizeCommand(const OptimizeOptions& options) {
     request.force = options.force;
     request.index = *material.index;
     request.density = material.density;
+    return request;
+}
+
+// A design's tier angles searched: in its own material unless one is named
+// (--retarget names the material to re-angle the design for).
+void RunDesignOptimize(const OptimizeOptions& options) {
+    if (!options.output.empty() && !IsDesignFile(options.output))
+        throw InputError(fmt::format("for a design, -o writes the re-angled design: '{}' must be an .asc file", options.output));
+    if (options.retarget && (options.material || options.ri))
+        throw InputError("--retarget names the material: give it alone, without --material or --ri");
+    const std::filesystem::path path(options.stone.plugin);
+    std::string text;
+    {
+        std::ifstream in(path, std::ios::binary);
+        if (!in) throw InputError(fmt::format("cannot read the design '{}'", options.stone.plugin));
+        std::ostringstream buffer;
+        buffer << in.rdbuf();
+        text = buffer.str();
+    }
+    designs::OpenedDesign opened;
+    try {
+        opened = designs::OpenDesignText(text, options.stone.plugin, path.stem().string(),
+                                         {options.stone.tiers, !options.stone.noMeet});
+    } catch (const designs::DesignError& e) {
+        const std::string what = e.what();
+        throw InputError(what.rfind(options.stone.plugin, 0) == 0 ? what : options.stone.plugin + ": " + what);
+    }
+    const std::optional<std::string> named = options.retarget ? options.retarget : options.material;
+    MaterialChoice material = ChooseOpticalMaterial(named, std::nullopt, options.ri, options.dispersion);
+    if (!named && !options.ri) material = WithDesignIndex(material, opened.design.refractiveIndex);
+
+    OptimizeRequest request = RequestFrom(options, material);
+    request.fixedEdits = options.stone.tiers;
+    const bool showProgress = !options.quiet && StderrIsTerminal();
+    const std::string unit = MeritUnit(ChooseMerit(options.maximize, options.minimize));
+    const SearchProgressFn progress = [&unit](const SearchProgress& p) { DrawProgress(p, unit); };
+    DesignOptimizeResult result = OptimizeDesign(opened.design, request, showProgress ? progress : SearchProgressFn());
+    if (showProgress) fmt::print(stderr, "\r\033[K");
+    const OptimizeReport& report = result.report;
+    if (report.outcome == OptimizeOutcome::NoAcceptedSet) {
+        fmt::print(stderr, "cutting-host: no angles within the bounds keep every tier of the design cutting\n");
+        throw Exit{kExitNegative};
+    }
+    result.design.refractiveIndex = solid::RefractiveIndex(request.index, solid::kSodiumD);
+    if (!options.output.empty()) {
+        try {
+            exporter::WriteFileAtomically(options.output, designs::WriteGemCad(result.design));
+        } catch (const exporter::ExportError& error) {
+            throw InputError(error.what());
+        }
+    }
+    if (options.json) {
+        nlohmann::json json{{"design", {{"path", options.stone.plugin}, {"title", opened.title}}}};
+        json.update(ReportJson(report));
+        json["material"] = material.name;
+        fmt::print("{}\n", json.dump(2));
+    } else {
+        PrintReport(report, fmt::format("{} (GemCad design) from {}, in {}", opened.title, options.stone.plugin, material.name));
+        if (!options.output.empty()) fmt::print("Wrote {}\n", options.output);
+    }
+    if (report.outcome == OptimizeOutcome::Infeasible) {
+        fmt::print(stderr, "cutting-host: the constraints cannot all be met; the least violating angles found: {} ({})\n",
+                   report.setLine, Violations(report));
+        throw Exit{kExitNegative};
+    }
+}
+
+void RunOptimizeCommand(const OptimizeOptions& options) {
+    if (IsDesignFile(options.stone.plugin)) return RunDesignOptimize(options);
+    if (!options.stone.tiers.empty() || options.retarget)
+        throw InputError("--tier and --retarget apply to a design file (.asc)");
+    if (!options.output.empty()) {
+        std::string extension = std::filesystem::path(options.output).extension().string();
+        std::transform(extension.begin(), extension.end(), extension.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        if (extension != ".svg") throw InputError(fmt::format("the report '{}' must be an .svg file", options.output));
+    }
+    const MaterialChoice material = ChooseOpticalMaterial(options.material, std::nullopt, options.ri, options.dispersion);
+    const Stone stone = OpenStone(options.stone);
+
+    const OptimizeRequest request = RequestFrom(options, material);
 
     const bool showProgress = !options.quiet && StderrIsTerminal();
     const std::string unit = MeritUnit(ChooseMerit(options.maximize, options.minimize));
@@ -225,12 +306,13 @@ void AddOptimizeCommand(CLI::App& app) {
         "optimize",
         "Search the cutting's parameters for the best light figures (or any figure) within constraints; "
         "sets the plug-in rejects are out of bounds");
-    AddStoneOptions(*command, options->stone);
+    AddStoneOrDesignOptions(*command, options->stone);
     command
         ->add_option("--vary", options->vary,
                      "KEY[=LOW:HIGH],...: the parameters to change, with optional bounds (table=50%:65%); default: "
                      "every parameter not derived from others except the diameter, the ratio, the girdle and the culet "
-                     "offsets")
+                     "offsets. For a design: TIER[=LOW:HIGH] tier angles in degrees (P1=39:43), by default every "
+                     "tier but the table, culet and girdle, the later tiers re-met after each change")
         ->delimiter(',');
     CLI::Option* maximize = command->add_option(
         "--maximize", options->maximize,
@@ -258,10 +340,15 @@ void AddOptimizeCommand(CLI::App& app) {
     command->add_option("--confirm-size", options->confirmSize,
                         "pixels of the traces that confirm the start and the result (default 512)")
         ->capture_default_str();
-    command->add_option("--material", options->material, "gem material: diamond (default), sapphire, ...");
+    command->add_option("--material", options->material,
+                        "gem material: diamond (default; a design's own index for a design), sapphire, ...");
+    command->add_option("--retarget", options->retarget,
+                        "MATERIAL: for a design, re-angle its pavilion and crown tiers for this material (the same "
+                        "search, tiers, meets and outline kept)");
     CLI::Option* riOption = command->add_option("--ri", options->ri, "refractive index at 589.3 nm, for another material");
     command->add_option("--dispersion", options->dispersion, "B-G dispersion, with --ri")->needs(riOption);
-    command->add_option("-o,--output", options->output, "an .svg picture of the start and the result");
+    command->add_option("-o,--output", options->output,
+                        "an .svg picture of the start and the result; for a design, the re-angled design (.asc)");
     command->add_flag("--coarse", options->coarse,
                       "search at half of --optics-size first, then refine the best at --optics-size: about twice "
                       "as fast, but where the merit is flat it may settle on another optimum");

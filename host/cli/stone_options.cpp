@@ -39,6 +39,18 @@ void AddStoneOrDesignOptions(CLI::App& command, StoneOptions& options) {
                     "whose solid is the intersection of its facets (no --set, no --cutting)")
         ->required();
     AddCuttingAndSet(command, options);
+    AddTierOptions(command, options);
+}
+
+void AddTierOptions(CLI::App& command, StoneOptions& options) {
+    command
+        .add_option("--tier", options.tiers,
+                    "NAME:angle=DEG, NAME:distance=D or NAME:index=I,J,...: change a tier of the design, in the "
+                    "order given, then re-cut every later tier to its meet point; NAME is the design's tier name "
+                    "(a plug-in stone's derived one: P1, G1, C1, T), DEG in degrees, D in the design's unit or mm")
+        ->expected(1)
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+    command.add_flag("--no-meet", options.noMeet, "with --tier: the other tiers keep their distances (no re-meet)");
 }
 
 OpenedCutting OpenCutting(const StoneOptions& options) {

@@ -16,15 +16,20 @@ struct StoneOptions {
     std::string plugin;
     int cutting = 0;  // 0: the first cutting the plug-in lists
     std::vector<std::string> settings;
+    std::vector<std::string> tiers;  // --tier NAME:angle=DEG, ... for a design
+    bool noMeet = false;             // --no-meet: the other tiers keep their distances
 };
 
 // PLUGIN and --cutting.
 void AddPluginOptions(CLI::App& command, StoneOptions& options);
 // PLUGIN, --cutting and --set.
 void AddStoneOptions(CLI::App& command, StoneOptions& options);
-// The same where PLUGIN may also be a GemCad design (.asc): for the
-// subcommands that open their stone with OpenStoneSolid.
+// The same where PLUGIN may also be a GemCad design (.asc), with --tier
+// and --no-meet: for the subcommands that open their stone with
+// OpenStoneSolid.
 void AddStoneOrDesignOptions(CLI::App& command, StoneOptions& options);
+// --tier (repeatable) and --no-meet alone.
+void AddTierOptions(CLI::App& command, StoneOptions& options);
 
 // The plug-in and the cutting the options name; throws LoadError.
 struct OpenedCutting {

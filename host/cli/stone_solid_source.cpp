@@ -5,7 +5,10 @@
 #include "cutting_summary.hpp"
 #include "designs/design_error.hpp"
 #include "designs/design_text.hpp"
+#include "designs/facet_analysis.hpp"
 #include "evaluate/stone_solid.hpp"
+#include "report/plugin_stone_design.hpp"
+#include "solid/materials.hpp"
 
 #include <fmt/format.h>
 #include <algorithm>
@@ -41,7 +44,8 @@ StoneSolid OpenDesign(const StoneOptions& options) {
 
     StoneSolid opened;
     try {
-        designs::OpenedDesign design = designs::OpenDesignBytes(text, options.plugin, path.stem().string());
+        designs::OpenedDesign design =
+            designs::OpenDesignBytes(text, options.plugin, path.stem().string(), {options.tiers, !options.noMeet});
         for (const std::string& note : design.built.notes)
             fmt::print(stderr, "cutting-host: {}: note: {}\n", options.plugin, note);
         opened.solid = std::move(design.built.solid);
@@ -66,6 +70,27 @@ StoneSolid OpenDesign(const StoneOptions& options) {
     }
     opened.accepted = true;
     return opened;
+}
+
+// A plug-in stone with --tier edits becomes the design written from it,
+// edited: its tiers are named as export names them.
+void EditStoneTiers(StoneSolid& opened, const StoneOptions& options) {
+    if (options.tiers.empty()) return;
+    const double index = solid::RefractiveIndex(solid::FindMaterial("diamond")->index, solid::kSodiumD);
+    try {
+        designs::Design design = report::PluginStoneDesign(
+            *opened.stone, opened.solid, designs::AnalyseFacets(opened.solid, designs::kDefaultGear), index);
+        designs::EditDesign(design, {options.tiers, !options.noMeet});
+        designs::DesignSolid built = designs::BuildDesignSolid(design);
+        for (const std::string& note : built.notes) fmt::print(stderr, "cutting-host: {}: note: {}\n", opened.name, note);
+        opened.solid = std::move(built.solid);
+        opened.design = std::move(design);
+    } catch (const designs::DesignError& e) {
+        throw InputError(fmt::format("{}: {}", opened.name, e.what()));
+    }
+    opened.headline += ", tiers edited";
+    opened.identity["tiers"] = options.tiers;
+    opened.stone.reset();
 }
 
 }  // namespace
@@ -109,6 +134,7 @@ StoneSolid OpenStoneSolid(const StoneOptions& options, bool force, std::string_v
     opened.identity = CuttingIdentityJson(stone.GetPlugin(), stone.GetCutting());
     opened.solid = BuildStoneSolid(stone);
     opened.stone = std::move(stone);
+    EditStoneTiers(opened, options);
     return opened;
 }
 

@@ -2,6 +2,7 @@
 
 #include "design_error.hpp"
 #include "gem_binary.hpp"
+#include "tier_edit.hpp"
 
 #include <algorithm>
 #include <cctype>
@@ -18,9 +19,10 @@ bool EndsWithAsc(std::string_view source) {
     return ext == ".asc";
 }
 
-OpenedDesign Opened(Design design, std::string_view fallbackTitle) {
+OpenedDesign Opened(Design design, std::string_view fallbackTitle, const DesignEdits& edits) {
     OpenedDesign opened;
     opened.design = std::move(design);
+    EditDesign(opened.design, edits);
     opened.built = BuildDesignSolid(opened.design);
     opened.title = DesignTitle(opened.design);
     if (opened.title.empty()) opened.title = std::string(fallbackTitle);
@@ -29,6 +31,19 @@ OpenedDesign Opened(Design design, std::string_view fallbackTitle) {
 }
 
 }  // namespace
+
+void EditDesign(Design& design, const DesignEdits& edits) {
+    if (edits.tiers.empty()) return;
+    std::vector<TierEdit> parsed;
+    for (const std::string& edit : edits.tiers) parsed.push_back(ParseTierEdit(edit));
+    const double unitMm = design.unitMm ? *design.unitMm : BuildDesignSolid(design).unitMm;
+    ApplyTierEdits(design, parsed, edits.meet, unitMm);
+    design.unitMm = unitMm;
+    std::string changed;
+    for (const TierEdit& edit : parsed) changed += (changed.empty() ? "" : ", ") + edit.text;
+    design.footnotes.push_back("cutting-host: edited " + changed +
+                               (edits.meet ? "; the later tiers re-met" : "; the other tiers as they were"));
+}
 
 DesignFormat DesignFormatOf(std::string_view bytes) {
     if (bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
@@ -56,12 +71,14 @@ Design ReadDesignBytes(std::string_view bytes, std::string_view source) {
     return ReadGem(bytes, source);
 }
 
-OpenedDesign OpenDesignBytes(std::string_view bytes, std::string_view source, std::string_view fallbackTitle) {
-    return Opened(ReadDesignBytes(bytes, source), fallbackTitle);
+OpenedDesign OpenDesignBytes(std::string_view bytes, std::string_view source, std::string_view fallbackTitle,
+                             const DesignEdits& edits) {
+    return Opened(ReadDesignBytes(bytes, source), fallbackTitle, edits);
 }
 
-OpenedDesign OpenDesignText(std::string_view text, std::string_view source, std::string_view fallbackTitle) {
-    return Opened(ParseGemCad(text, source), fallbackTitle);
+OpenedDesign OpenDesignText(std::string_view text, std::string_view source, std::string_view fallbackTitle,
+                            const DesignEdits& edits) {
+    return Opened(ParseGemCad(text, source), fallbackTitle, edits);
 }
 
 }  // namespace cutting::host::designs

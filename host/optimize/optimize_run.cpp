@@ -87,7 +87,7 @@ OptimizeReport RunOptimize(const Stone& start, const OptimizeRequest& request, c
     }
     report.startMoved = from != report.before;
 
-    SearchProblem problem{&start, report.varied, from, report.merit, report.constraints};
+    SearchProblem problem{&start, report.varied, from, report.merit, report.constraints, {}};
     SearchSettings settings;
     settings.starts = request.starts;
     settings.seed = request.seed;

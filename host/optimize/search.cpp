@@ -64,6 +64,11 @@ bool Accepted(const Stone& base, const std::vector<VariedParameter>& varied, con
     return WriteValues(stone, varied, values) && stone.IsCorrect();
 }
 
+bool Accepted(const SearchProblem& problem, const std::vector<double>& values) {
+    if (problem.base == nullptr) return problem.evaluator.accepts(values);
+    return Accepted(*problem.base, problem.varied, values);
+}
+
 double ConstraintScale(const Constraint& c) { return std::max(1.0, std::abs(c.bound)); }
 
 double TotalViolation(const Candidate& c, const std::vector<Constraint>& constraints) {
@@ -142,7 +147,9 @@ struct SharedState {
 // One local search from one start point.
 class StartRun {
 public:
-    StartRun(SharedState& shared, int index) : shared_(shared), index_(index), stone_(*shared.problem.base) {}
+    StartRun(SharedState& shared, int index) : shared_(shared), index_(index) {
+        if (shared.problem.base != nullptr) stone_.emplace(*shared.problem.base);
+    }
 
     std::optional<Candidate> Run(const std::vector<double>& startValues) {
         const SearchProblem& problem = shared_.problem;
@@ -182,13 +189,14 @@ private:
         if (auto cached = shared_.cache.Find(values)) {
             evaluation = std::move(*cached);
         } else {
-            stone_ = *shared_.problem.base;
-            if (WriteValues(stone_, shared_.problem.varied, values)) {
-                // Threads no start needs any more trace the rows (the figures do not depend on it).
-                EvaluationSettings settings = shared_.settings.evaluation;
-                const unsigned running = std::max(1u, shared_.running.load());
-                settings.threads = std::max(settings.threads, shared_.settings.threads / running);
-                evaluation = EvaluateStone(stone_, settings);
+            // Threads no start needs any more trace the rows (the figures do not depend on it).
+            EvaluationSettings settings = shared_.settings.evaluation;
+            const unsigned running = std::max(1u, shared_.running.load());
+            settings.threads = std::max(settings.threads, shared_.settings.threads / running);
+            if (!stone_) {
+                evaluation = shared_.problem.evaluator.evaluate(values, settings);
+            } else if (*stone_ = *shared_.problem.base; WriteValues(*stone_, shared_.problem.varied, values)) {
+                evaluation = EvaluateStone(*stone_, settings);
             } else {
                 evaluation.figures.assign(FigureCatalogue().size(), std::numeric_limits<double>::quiet_NaN());
             }
@@ -264,7 +272,7 @@ private:
 
     SharedState& shared_;
     int index_;
-    Stone stone_;
+    std::optional<Stone> stone_;  // empty when the problem has no plug-in
     std::optional<Candidate> last_;
     std::optional<Candidate> best_;
     std::optional<double> penalty_;
@@ -278,7 +286,7 @@ std::optional<std::vector<double>> DrawStart(const SearchProblem& problem, std::
     for (int attempt = 0; attempt < 1000; ++attempt) {
         for (double& u : unit) u = random.Uniform();
         std::vector<double> values = ToValues(problem.varied, unit.data());
-        if (Accepted(*problem.base, problem.varied, values)) return values;
+        if (Accepted(problem, values)) return values;
     }
     return std::nullopt;
 }
@@ -413,6 +421,13 @@ SearchResult RunSearch(const SearchProblem& problem, const SearchSettings& setti
 
 std::optional<std::vector<double>> NearestAccepted(const Stone& base, const std::vector<VariedParameter>& varied,
                                                    const std::vector<double>& from, std::uint64_t seed) {
+    return NearestAccepted([&](const std::vector<double>& values) { return Accepted(base, varied, values); }, varied,
+                           from, seed);
+}
+
+std::optional<std::vector<double>> NearestAccepted(const std::function<bool(const std::vector<double>&)>& accepts,
+                                                   const std::vector<VariedParameter>& varied,
+                                                   const std::vector<double>& from, std::uint64_t seed) {
     SplitMix64 random(seed);
     const std::vector<double> centre = ToUnit(varied, from);
     std::vector<double> unit(varied.size());
@@ -427,7 +442,7 @@ std::optional<std::vector<double>> NearestAccepted(const Stone& base, const std:
             }
             if (distance >= nearestDistance) continue;
             std::vector<double> values = ToValues(varied, unit.data());
-            if (!Accepted(base, varied, values)) continue;
+            if (!accepts(values)) continue;
             nearest = std::move(values);
             nearestDistance = distance;
         }

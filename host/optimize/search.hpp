@@ -24,12 +24,21 @@
 
 namespace cutting::host::optimize {
 
+// What is searched without a plug-in (a design's tiers): whether a set of
+// values makes a stone, and its evaluation. Both are called from several
+// threads at once.
+struct ValueEvaluator {
+    std::function<bool(const std::vector<double>& values)> accepts;
+    std::function<Evaluation(const std::vector<double>& values, const EvaluationSettings& settings)> evaluate;
+};
+
 struct SearchProblem {
     const Stone* base = nullptr;        // the stone with the fixed values; left unchanged
     std::vector<VariedParameter> varied;  // with bounds
     std::vector<double> startValues;      // start 0, within the bounds, accepted
     Merit merit;
     std::vector<Constraint> constraints;
+    ValueEvaluator evaluator;             // used where there is no `base`
 };
 
 struct SearchSettings {
@@ -88,8 +97,11 @@ int EvaluationsPerStart(const SearchSettings& settings, std::size_t variedCount)
 
 // Draws accepted points around `from` within the bounds, by the seed, and
 // returns the one nearest to it (distances in fractions of each range);
-// nullopt when none of the draws is accepted.
+// nullopt when none of the draws is accepted. The second form asks `accepts`.
 std::optional<std::vector<double>> NearestAccepted(const Stone& base, const std::vector<VariedParameter>& varied,
+                                                   const std::vector<double>& from, std::uint64_t seed);
+std::optional<std::vector<double>> NearestAccepted(const std::function<bool(const std::vector<double>&)>& accepts,
+                                                   const std::vector<VariedParameter>& varied,
                                                    const std::vector<double>& from, std::uint64_t seed);
 
 }  // namespace cutting::host::optimize

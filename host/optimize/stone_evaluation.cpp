@@ -13,6 +13,7 @@
 #include <exception>
 #include <limits>
 #include <optional>
+#include <stdexcept>
 #include <string>
 
 namespace cutting::host::optimize {
@@ -56,50 +57,69 @@ std::vector<optics::Tilt> ParseTiltSeries(std::string_view text) {
     return TiltSeries(ParseDegrees(text, text.substr(0, colon)), ParseDegrees(text, text.substr(colon + 1)));
 }
 
-Evaluation EvaluateStone(Stone& stone, const EvaluationSettings& settings) {
+namespace {
+
+// The figures of a solid, filled into `evaluation`; throws what tracing throws.
+void Measure(const solid::Solid& solid, const EvaluationSettings& settings, Evaluation& evaluation) {
     const auto catalogue = FigureCatalogue();
+    const solid::Proportions measures = solid::MeasureProportions(solid, settings.density);
+    for (std::size_t i = 0; i < catalogue.size(); ++i) {
+        if (catalogue[i].fromMeasures) evaluation.figures[i] = catalogue[i].fromMeasures(measures).value_or(kNaN);
+    }
+    if (!settings.light) return;
+    std::vector<double> sums(catalogue.size(), 0.0);
+    std::vector<int> counts(catalogue.size(), 0);
+    optics::LightRequest request;
+    request.index = settings.index;
+    request.size = settings.size;
+    request.headHalfAngleDeg = settings.headHalfAngleDeg;
+    request.threads = settings.threads;
+    request.fire = settings.fire;
+    request.cancel = settings.stop;
+    if (settings.roulette) request.limits.rouletteWeight = optics::kRouletteWeight;
+    for (const optics::Tilt& tilt : settings.tilts) {
+        if (settings.stop != nullptr && settings.stop->load()) throw std::runtime_error("stopped");
+        request.tilt = tilt;
+        const optics::LightFigures figures = optics::TraceLight(solid, request).figures;
+        if (settings.stop != nullptr && settings.stop->load()) throw std::runtime_error("stopped");  // a trace cut short
+        for (std::size_t i = 0; i < catalogue.size(); ++i) {
+            if (!catalogue[i].fromLight) continue;
+            if (const auto value = catalogue[i].fromLight(figures)) {
+                sums[i] += *value;
+                ++counts[i];
+            }
+        }
+    }
+    const int tilts = static_cast<int>(settings.tilts.size());
+    for (std::size_t i = 0; i < catalogue.size(); ++i) {
+        if (counts[i] == tilts && tilts > 0) evaluation.figures[i] = sums[i] / tilts;
+    }
+}
+
+}  // namespace
+
+Evaluation EvaluateStone(Stone& stone, const EvaluationSettings& settings) {
     Evaluation evaluation;
-    evaluation.figures.assign(catalogue.size(), kNaN);
+    evaluation.figures.assign(FigureCatalogue().size(), kNaN);
     if (!stone.IsCorrect()) return evaluation;
     try {
-        const solid::Solid solid = BuildStoneSolid(stone);
-        const solid::Proportions measures = solid::MeasureProportions(solid, settings.density);
-        for (std::size_t i = 0; i < catalogue.size(); ++i) {
-            if (catalogue[i].fromMeasures) evaluation.figures[i] = catalogue[i].fromMeasures(measures).value_or(kNaN);
-        }
-        if (settings.light) {
-            std::vector<double> sums(catalogue.size(), 0.0);
-            std::vector<int> counts(catalogue.size(), 0);
-            optics::LightRequest request;
-            request.index = settings.index;
-            request.size = settings.size;
-            request.headHalfAngleDeg = settings.headHalfAngleDeg;
-            request.threads = settings.threads;
-            request.fire = settings.fire;
-            request.cancel = settings.stop;
-            if (settings.roulette) request.limits.rouletteWeight = optics::kRouletteWeight;
-            for (const optics::Tilt& tilt : settings.tilts) {
-                if (settings.stop != nullptr && settings.stop->load()) return evaluation;
-                request.tilt = tilt;
-                const optics::LightFigures figures = optics::TraceLight(solid, request).figures;
-                if (settings.stop != nullptr && settings.stop->load()) return evaluation;  // a trace cut short
-                for (std::size_t i = 0; i < catalogue.size(); ++i) {
-                    if (!catalogue[i].fromLight) continue;
-                    if (const auto value = catalogue[i].fromLight(figures)) {
-                        sums[i] += *value;
-                        ++counts[i];
-                    }
-                }
-            }
-            const int tilts = static_cast<int>(settings.tilts.size());
-            for (std::size_t i = 0; i < catalogue.size(); ++i) {
-                if (counts[i] == tilts && tilts > 0) evaluation.figures[i] = sums[i] / tilts;
-            }
-        }
+        Measure(BuildStoneSolid(stone), settings, evaluation);
     } catch (const PluginCallError&) {
         throw;
     } catch (const std::exception&) {
         // A solid the workbench cannot build or trace counts as rejected.
+        return evaluation;
+    }
+    evaluation.accepted = true;
+    return evaluation;
+}
+
+Evaluation EvaluateSolid(const solid::Solid& solid, const EvaluationSettings& settings) {
+    Evaluation evaluation;
+    evaluation.figures.assign(FigureCatalogue().size(), kNaN);
+    try {
+        Measure(solid, settings, evaluation);
+    } catch (const std::exception&) {
         return evaluation;
     }
     evaluation.accepted = true;

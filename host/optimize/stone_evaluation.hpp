@@ -5,6 +5,7 @@
 
 #include "core/stone.hpp"
 #include "optics/optical_stone.hpp"
+#include "solid/solid.hpp"
 #include "solid/materials.hpp"
 
 #include <atomic>
@@ -50,5 +51,9 @@ std::vector<optics::Tilt> ParseTiltSeries(std::string_view text);
 // Judges and measures `stone` as it stands. A solid that cannot be built or
 // traced counts as rejected; a plug-in call that fails (PluginCallError) is thrown.
 Evaluation EvaluateStone(Stone& stone, const EvaluationSettings& settings);
+
+// Measures and traces a solid made without a plug-in (a design's). A solid
+// that cannot be traced counts as rejected.
+Evaluation EvaluateSolid(const solid::Solid& solid, const EvaluationSettings& settings);
 
 }  // namespace cutting::host::optimize

@@ -98,13 +98,26 @@ DesignFile ReadDesignFile(const nlohmann::json& body) {
     DesignFile file;
     file.material = DesignMaterial(materialOnly);
     file.materialNamed = materialOnly.material || materialOnly.density;
+    designs::DesignEdits edits;
+    if (const auto it = body.find("tiers"); it != body.end() && !it->is_null()) {
+        if (!it->is_array()) throw ApiError(kBadRequest, "'tiers' must be a list of \"NAME:angle=DEG\" strings");
+        for (const nlohmann::json& edit : *it) {
+            if (!edit.is_string()) throw ApiError(kBadRequest, "'tiers' must be a list of \"NAME:angle=DEG\" strings");
+            edits.tiers.push_back(edit.get<std::string>());
+        }
+    }
+    if (const auto it = body.find("meet"); it != body.end() && !it->is_null()) {
+        if (!it->is_boolean()) throw ApiError(kBadRequest, "'meet' must be true or false");
+        edits.meet = it->get<bool>();
+    }
     try {
         // A design of more facets than the server takes is refused before its solid is built.
         std::size_t facets = 0;
         const designs::Design parsed = binary ? designs::ReadDesignBytes(*text, "") : designs::ParseGemCad(*text, "");
         for (const designs::FacetLine& line : parsed.facets) facets += std::max<std::size_t>(1, line.indices.size());
         CheckFacetCount(facets);
-        file.opened = binary ? designs::OpenDesignBytes(*text, "", "design") : designs::OpenDesignText(*text, "", "design");
+        file.opened = binary ? designs::OpenDesignBytes(*text, "", "design", edits)
+                             : designs::OpenDesignText(*text, "", "design", edits);
     } catch (const designs::DesignError& error) {
         throw ApiError(kBadRequest, error.what());
     }

@@ -1,8 +1,10 @@
 // A GemCad design sent as text, in place of a plug-in's stone:
-//   {"design": "GemCad 5.0\r\ng 96 0\r\n...", "material": "sapphire" | "density": 3.9}
+//   {"design": "GemCad 5.0\r\ng 96 0\r\n...", "material": "sapphire" | "density": 3.9,
+//    "tiers": ["P1:angle=41deg", "G1:distance=1.02"], "meet": false}
 // or a binary design (.gem) as base64: {"designGem": "AAAA..."}. Either
 // excludes "plugin", "cutting" and "edits", and the other. The design is
-// read and its solid built as the subcommands open a design file. Without
+// read, its tiers edited as --tier edits them (re-met unless "meet" is
+// false) and its solid built as the subcommands open a design file. Without
 // "material" or "density" its material is the catalogue's whose n_D is
 // within 0.005 of the design's index, else one of unknown density (a weight
 // of null).

@@ -7,6 +7,7 @@
 #include "core/plugin.hpp"
 #include "core/stone.hpp"
 #include "design_text_checks.hpp"
+#include "incremental_cutter.hpp"
 #include "designs/design_solid.hpp"
 #include "designs/facet_analysis.hpp"
 #include "designs/gemcad.hpp"
@@ -49,6 +50,13 @@ std::vector<std::string> FootnoteEdits(const Design& design) {
     return edits;
 }
 
+// The absolute tolerances of the incremental readers, in the file's unit
+// (half the stone's width). Below 1e-10 the planes fitted to some ovals'
+// faces still leave micro-edges (at 1e-12 the ratio-1.5, square-deviation
+// 0.4 oval comes back with 159 vertices for 153, the round with culet
+// offsets with 155): a meet of four facets is only as exact as the fit.
+constexpr double kReaderTolerances[] = {1e-10, 1e-9};
+
 // Writes the stone as export does and checks everything the file promises.
 void ExpectExactDesignFile(Stone& stone) {
     const solid::Solid solid = BuildStoneSolid(stone);
@@ -68,6 +76,18 @@ void ExpectExactDesignFile(Stone& stone) {
         worst = std::max(worst, best);
     }
     EXPECT_LT(worst, 1e-10 * size);
+
+    // A reader that cuts the planes one at a time from a block, with
+    // absolute tolerances, rebuilds the same solid, also from the file
+    // written at other sizes.
+    for (const double scale : {1.0, 0.5, 0.8, 0.9, 1.1, 1.25}) {
+        for (const double tolerance : kReaderTolerances) {
+            const designs_tests::CutResult cut = designs_tests::CutIncrementally(back, tolerance, scale);
+            EXPECT_EQ(cut.failure, "") << "scale " << scale << ", tolerance " << tolerance;
+            EXPECT_EQ(cut.vertices, solid.vertices.size()) << "scale " << scale << ", tolerance " << tolerance;
+            EXPECT_EQ(cut.faces, solid.faces.size()) << "scale " << scale << ", tolerance " << tolerance;
+        }
+    }
 
     ASSERT_GE(back.titles.size(), 1u);
     EXPECT_EQ(back.titles.front(), stone.GetCutting().name);
@@ -98,8 +118,11 @@ TEST(DesignExport, TavoletDefaults) {
 #ifdef LIRENTO_PATH
 TEST(DesignExport, LirentoDefaultsLongAndAsymmetric) {
     for (const std::vector<std::string>& edits : std::vector<std::vector<std::string>>{
-             {}, {"ratio=1.5"}, {"culet-offset-x=4%", "culet-offset-y=-3%", "crown-angle=33.3deg"},
-             {"ratio=1.0", "culet-offset-x=5%", "culet-offset-y=3%"}}) {
+             {},
+             {"ratio=1.5"},
+             {"ratio=1.5", "square-deviation=0.4"},
+             {"ratio=1.0", "culet-offset-x=0.05", "culet-offset-y=0.03"},
+             {"culet-offset-x=4%", "culet-offset-y=-3%", "crown-angle=33.3deg"}}) {
         SCOPED_TRACE(::testing::PrintToString(edits));
         Stone stone = OpenStone(LIRENTO_PATH, edits);
         ASSERT_TRUE(stone.IsCorrect());

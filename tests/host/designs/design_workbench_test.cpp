@@ -371,5 +371,46 @@ TEST(DesignInput, ADesignIsWeighedInTheMaterialItsIndexNames) {
     }
 }
 
+TEST(DesignInput, TierEditsReMeetAndAreRefusedByName) {
+    const std::string fixture = Quoted(kFixtures + "/tolkowsky.asc");
+    const nlohmann::json steeper = Measures(fixture + " --tier P1:angle=41deg --tier C1:angle=33");
+    EXPECT_NEAR(steeper["pavilion_angle_deg"].get<double>(), 41.0, 1e-6);
+    EXPECT_NEAR(steeper["crown_angle_deg"].get<double>(), 33.0, 1e-6);
+    // The edited design written keeps its tiers and says what changed.
+    ScratchFolder folder;
+    const CommandResult written =
+        RunHost("export " + fixture + " --tier C1:angle=33deg --no-meet -o " + Quoted(folder / "edited.asc"));
+    ASSERT_EQ(written.exitCode, 0) << written.err;
+    EXPECT_NE(Read(folder / "edited.asc").find("cutting-host: edited C1:angle=33deg; the other tiers as they were"),
+              std::string::npos);
+    for (const auto& [edit, message] : std::vector<std::pair<std::string, std::string>>{
+             {"Q:angle=41", "names no tier of the design (its tiers: P1, P2, G1, C1, C2, C3, T)"},
+             {"P1:angle=abc", "'abc' is not a number"},
+             {"P2:index=2,8,14,20,26,32,38,44,50,56,62,68,74,80,86,92", "tier 'G1' (line 9) has lost its meet point"}}) {
+        const CommandResult r = RunHost("measure " + fixture + " --tier " + Quoted(edit));
+        EXPECT_EQ(r.exitCode, 2) << edit;
+        EXPECT_NE(r.err.find(message), std::string::npos) << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    }
+}
+
+TEST(DesignInput, ADesignsTiersAreSweptAndOptimised) {
+    const std::string fixture = Quoted(kFixtures + "/tolkowsky.asc");
+    ScratchFolder folder;
+    const CommandResult swept = RunHost("sweep " + fixture + " --x 'tier P1:angle=39deg:43deg:3' --y 'tier C1:angle=30:38:3' -o " +
+                                        Quoted(folder / "map.csv"));
+    ASSERT_EQ(swept.exitCode, 0) << swept.err;
+    EXPECT_NE(swept.out.find("of 9 parameter sets accepted"), std::string::npos) << swept.out;
+    const CommandResult optimised =
+        RunHost("optimize " + fixture + " --retarget sapphire --vary P1 --tilts 0 --starts 1 --evaluations 8 "
+                "--optics-size 24 --confirm-size 32 --quiet -o " + Quoted(folder / "sapphire.asc"));
+    ASSERT_EQ(optimised.exitCode, 0) << optimised.err;
+    EXPECT_NE(optimised.out.find("Result: --tier P1:angle="), std::string::npos) << optimised.out;
+    const std::string text = Read(folder / "sapphire.asc");
+    EXPECT_NE(text.find("I 1.768076\r\n"), std::string::npos);
+    EXPECT_NE(text.find("n P2 G Meet P1 and the girdle"), std::string::npos) << text;
+    EXPECT_NE(text.find("cutting-host: re-angled for the brightness"), std::string::npos) << text;
+}
+
 }  // namespace
 }  // namespace host_tests
