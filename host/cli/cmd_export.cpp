@@ -29,7 +29,7 @@ struct ExportCommandOptions {
     std::string output;
     bool force = false;
     bool binary = false;
-    int gear = designs::kDefaultGear;
+    std::optional<int> gear;
     std::optional<std::string> material;
 };
 
@@ -40,7 +40,7 @@ void ExportDesign(const ExportCommandOptions& options, const std::filesystem::pa
     const StoneSolid stone =
         OpenStoneSolid(options.stone, options.force, "nothing written (--force exports it anyway)");
     const double index = ChooseRefractiveIndex(stone, options.material);
-    const designs::FacetAnalysis analysis = designs::AnalyseFacets(stone.solid, options.gear);
+    const designs::FacetAnalysis analysis = StoneFacetTable(stone, options.gear);
     std::string text;
     try {
         text = designs::WriteGemCad(StoneDesign(stone, analysis, index));
@@ -53,7 +53,7 @@ void ExportDesign(const ExportCommandOptions& options, const std::filesystem::pa
         throw InputError(error.what());
     }
     fmt::print("{}: wrote {} (GemCad text design, {} tiers, {} facets, {} gear)\n", stone.name, path.string(),
-               analysis.tiers.size(), stone.solid.faces.size(), options.gear);
+               analysis.tiers.size(), stone.solid.faces.size(), analysis.gear);
 }
 
 const char* FormatName(exporter::Format format) {

@@ -114,6 +114,7 @@ FacetAnalysis DesignSheet(const Design& design, const solid::Solid& solid, const
     for (std::size_t l = 0; l < sheet.tiers.size(); ++l) {
         Tier& tier = sheet.tiers[l];
         if (!tier.name.empty()) continue;
+        tier.named = false;
         std::string name = facesOfLine[l].empty() ? std::string() : derivedTier[facesOfLine[l].front()]->name;
         const bool taken = std::any_of(sheet.tiers.begin(), sheet.tiers.end(), [&](const Tier& t) { return t.name == name; });
         tier.name = name.empty() || taken ? fmt::format("line {}", tier.line) : name;

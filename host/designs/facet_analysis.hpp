@@ -53,6 +53,7 @@ struct Tier {
     int line = 0;                 // a design's facet line the tier is, 0 for a tier found in a solid
     double distance = 0.0;        // a design's line's distance as written, in the design's unit
     std::vector<double> indices;  // and its indices as written, those that cut nothing too
+    bool named = true;            // false for a design's line without a name of its own
 };
 
 struct FacetAnalysis {

@@ -1,7 +1,7 @@
 #include "serve/design_file.hpp"
 
 #include "designs/design_error.hpp"
-#include "designs/facet_analysis.hpp"
+#include "designs/design_sheet.hpp"
 #include "evaluate/design_index.hpp"
 #include "report/facet_tiers_json.hpp"
 #include "report/measures_json.hpp"
@@ -58,9 +58,8 @@ double DesignFileIndexAtD(const DesignFile& file) {
     return solid::RefractiveIndex(*file.material.index, solid::kSodiumD);
 }
 
-int DesignFileGear(const DesignFile& file) {
-    const int gear = file.opened.design.gear;
-    return gear > 0 ? gear : designs::kDefaultGear;
+designs::FacetAnalysis DesignFileSheet(const DesignFile& file) {
+    return designs::DesignSheet(file.opened.design, file.opened.built.solid, file.opened.built.lineOfFace);
 }
 
 nlohmann::json DesignFileStoneJson(const DesignFile& file, ServerTiming& timing) {
@@ -69,6 +68,7 @@ nlohmann::json DesignFileStoneJson(const DesignFile& file, ServerTiming& timing)
     nlohmann::json json{{"design",
                          {{"title", opened.title},
                           {"gear", opened.design.gear},
+                          {"gear_offset", opened.design.gearOffset},
                           {"facets", opened.facets},
                           {"unit_mm", opened.built.unitMm},
                           {"refractive_index", opened.design.refractiveIndex}}},
@@ -79,7 +79,7 @@ nlohmann::json DesignFileStoneJson(const DesignFile& file, ServerTiming& timing)
     json["measures"] = report::MeasuresJson(solid::MeasureProportions(solid, file.material.density), file.material);
     timing.Mark("measures");
     json["mesh"] = MeshJson(solid);
-    json["facet_table"] = report::FacetTiersJson(designs::AnalyseFacets(solid, DesignFileGear(file)));
+    json["facet_table"] = report::FacetTiersJson(DesignFileSheet(file));
     timing.Mark("facets");
     return json;
 }

@@ -72,7 +72,9 @@ TEST(DesignSheet, UnnamedLinesTakeTheDerivedNameUnlessItIsTaken) {
     second.line = 99;
     design.facets[0].indices = {96, 12, 24, 36};
     design.facets.insert(design.facets.begin() + 1, second);
-    EXPECT_EQ(Names(SheetOf(design)), (std::vector<std::string>{"P1", "line 99", "P2", "G1", "C1", "C2", "C3", "T"}));
+    const FacetAnalysis sheet = SheetOf(design);
+    EXPECT_EQ(Names(sheet), (std::vector<std::string>{"P1", "line 99", "P2", "G1", "C1", "C2", "C3", "T"}));
+    for (const Tier& tier : sheet.tiers) EXPECT_FALSE(tier.named) << tier.name;
 }
 
 TEST(DesignSheet, ALineThatCutsNothingStaysWithItsIndices) {

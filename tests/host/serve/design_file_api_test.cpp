@@ -15,6 +15,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -125,6 +126,48 @@ TEST_F(ServeDesignFile, ExportsADesignUnderItsTitleAndItsFileReadsBack) {
     auto diagram = Post("/api/export", {{"design", tolkowsky_}, {"format", "diagram"}});
     ASSERT_TRUE(diagram && diagram->status == 200);
     EXPECT_NE(diagram->body.find("<svg"), std::string::npos);
+}
+
+TEST_F(ServeDesignFile, ADesignKeepsItsDesignersSheetInTheFacetTableAndTheAscExport) {
+    const std::string text = ReadText(REVERSED_GEAR_DESIGN);
+    const json stone = PostJson("/api/stone", {{"design", text}});
+    const json& sheet = stone["facet_table"];
+    EXPECT_EQ(sheet["names"], "designer");
+    EXPECT_EQ(sheet["gear"], -96);
+    EXPECT_EQ(sheet["gear_offset"], 48.0);
+    std::vector<std::string> names, notes;
+    for (const json& tier : sheet["tiers"]) {
+        names.push_back(tier["name"]);
+        notes.push_back(tier["note"]);
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"1", "2", "G1", "A", "B", "C", "T"}));
+    EXPECT_EQ(notes, (std::vector<std::string>{"Cut to the culet point", "Meet 1 at the girdle line", "Fix girdle width.",
+                                                "Meet A-girdle", "", "(Star: optional)", "Meet A and C"}));
+    EXPECT_EQ(sheet["tiers"][0]["indices"], json({-96, -12, -24, -36, -48, -60, -72, -84}));
+
+    // The .asc download is the design's own lines again, not a re-derived analysis.
+    auto asc = Post("/api/export", {{"design", text}, {"format", "asc"}});
+    ASSERT_TRUE(asc && asc->status == 200) << (asc ? asc->body : "");
+    const designs::Design read = designs::ParseGemCad(text, "reversed-gear.asc");
+    const designs::Design back = designs::ParseGemCad(asc->body, "exported");
+    EXPECT_EQ(back.gear, -96);
+    EXPECT_EQ(back.gearOffset, 48.0);
+    EXPECT_EQ(back.refractiveIndex, read.refractiveIndex);
+    EXPECT_EQ(back.titles, read.titles);
+    ASSERT_EQ(back.facets.size(), read.facets.size());
+    for (std::size_t l = 0; l < read.facets.size(); ++l) {
+        SCOPED_TRACE(read.facets[l].name);
+        EXPECT_EQ(back.facets[l].name, read.facets[l].name);
+        EXPECT_EQ(back.facets[l].instruction, read.facets[l].instruction);
+        EXPECT_EQ(back.facets[l].angleDeg, read.facets[l].angleDeg);
+        EXPECT_EQ(back.facets[l].distance, read.facets[l].distance);
+        EXPECT_EQ(back.facets[l].indices, read.facets[l].indices);
+    }
+
+    auto diagram = Post("/api/export", {{"design", text}, {"format", "diagram"}});
+    ASSERT_TRUE(diagram && diagram->status == 200);
+    EXPECT_NE(diagram->body.find("gear -96 offset 48.0"), std::string::npos);
+    EXPECT_NE(diagram->body.find("Meet A-girdle"), std::string::npos);
 }
 
 TEST_F(ServeDesignFile, AFileTheReaderRefusesIsABadRequestWithItsMessage) {

@@ -29,10 +29,15 @@ export async function postJson(path, body) {
   return answer(response);
 }
 
-// The design as the API takes it: a plug-in's stone, or a design file's text.
+// The design as the API takes it: a plug-in's stone, or a design file's text
+// with its tier edits ("NAME:angle=41deg").
 export function designBody(design) {
   const body = design.file ? { design: design.file.text }
     : { plugin: design.plugin, cutting: design.cutting, edits: design.edits };
+  if (design.file && design.tiers?.length) {  // tier edits, in order, and whether later tiers re-meet
+    body.tiers = design.tiers;
+    if (design.meet === false) body.meet = false;
+  }
   if (design.material) body.material = design.material;
   return body;
 }
