@@ -1,6 +1,7 @@
 #include "design_solid.hpp"
 
 #include "design_error.hpp"
+#include "meet_points.hpp"
 
 #include <fmt/format.h>
 
@@ -118,6 +119,7 @@ Design DesignFromAnalysis(const FacetAnalysis& analysis, const solid::Solid& sol
         }
         for (FacetLine& line : lines) design.facets.push_back(std::move(line));
     }
+    MeetExactly(design);
     return design;
 }
 

@@ -37,8 +37,10 @@ DesignSolid BuildDesignSolid(const Design& design);
 
 // The analysis as a design: one facet line per tier, or more where a tier's
 // facets differ in angle or distance as written, named as the tiers and
-// instructed with their cues (a design's sheet: with the designer's notes).
-// Titles and the refractive index come from the caller.
+// instructed with their cues (a design's sheet: with the designer's notes),
+// every facet re-cut in order through the meet point it reaches
+// (MeetExactly), so that readers that cut the facets one at a time rebuild
+// the same vertices. Titles and the refractive index come from the caller.
 Design DesignFromAnalysis(const FacetAnalysis& analysis, const solid::Solid& solid, double refractiveIndex,
                           std::vector<std::string> titles);
 

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace cutting::host::designs {
 
@@ -22,9 +23,22 @@ struct OpenedDesign {
     std::size_t facets = 0;   // facets cut: one per index, one for a flat facet
 };
 
-// Reads `text` and builds its solid. `source` names the file in messages
+// Tier edits to make before the solid is built ("P1:angle=41deg", see
+// tier_edit.hpp), and whether the later tiers re-meet.
+struct DesignEdits {
+    std::vector<std::string> tiers;
+    bool meet = true;
+};
+
+// Reads `text`, makes the edits and builds its solid. `source` names the file in messages
 // (empty: "line N: ..."); `fallbackTitle` names a design without `H` lines.
-// Throws DesignError with the reader's or the intersection's one-line message.
-OpenedDesign OpenDesignText(std::string_view text, std::string_view source, std::string_view fallbackTitle);
+// Throws DesignError with the reader's, the edit's or the intersection's
+// one-line message.
+OpenedDesign OpenDesignText(std::string_view text, std::string_view source, std::string_view fallbackTitle,
+                            const DesignEdits& edits = {});
+
+// Makes the edits on a design read from a file: its size is kept, so a
+// distance in mm is in the design's millimetres before the edit.
+void EditDesign(Design& design, const DesignEdits& edits);
 
 }  // namespace cutting::host::designs

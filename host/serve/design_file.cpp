@@ -40,8 +40,20 @@ DesignFile ReadDesignFile(const nlohmann::json& body) {
     DesignFile file;
     file.material = DesignMaterial(materialOnly);
     file.materialNamed = materialOnly.material || materialOnly.density;
+    designs::DesignEdits edits;
+    if (const auto it = body.find("tiers"); it != body.end() && !it->is_null()) {
+        if (!it->is_array()) throw ApiError(kBadRequest, "'tiers' must be a list of \"NAME:angle=DEG\" strings");
+        for (const nlohmann::json& edit : *it) {
+            if (!edit.is_string()) throw ApiError(kBadRequest, "'tiers' must be a list of \"NAME:angle=DEG\" strings");
+            edits.tiers.push_back(edit.get<std::string>());
+        }
+    }
+    if (const auto it = body.find("meet"); it != body.end() && !it->is_null()) {
+        if (!it->is_boolean()) throw ApiError(kBadRequest, "'meet' must be true or false");
+        edits.meet = it->get<bool>();
+    }
     try {
-        file.opened = designs::OpenDesignText(*text, "", "design");
+        file.opened = designs::OpenDesignText(*text, "", "design", edits);
     } catch (const designs::DesignError& error) {
         throw ApiError(kBadRequest, error.what());
     }

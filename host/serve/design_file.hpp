@@ -1,7 +1,9 @@
 // A GemCad design sent as text, in place of a plug-in's stone:
-//   {"design": "GemCad 5.0\r\ng 96 0\r\n...", "material": "sapphire" | "density": 3.9}
-// "design" excludes "plugin", "cutting" and "edits". The design is read and
-// its solid built as the subcommands open a .asc file.
+//   {"design": "GemCad 5.0\r\ng 96 0\r\n...", "material": "sapphire" | "density": 3.9,
+//    "tiers": ["P1:angle=41deg", "G1:distance=1.02"], "meet": false}
+// "design" excludes "plugin", "cutting" and "edits". The design is read,
+// its tiers edited as --tier edits them (re-met unless "meet" is false)
+// and its solid built as the subcommands open a .asc file.
 #pragma once
 
 #include "designs/design_text.hpp"

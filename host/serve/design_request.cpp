@@ -41,6 +41,8 @@ DesignRequest ReadDesignRequest(const nlohmann::json& body) {
         throw ApiError(kBadRequest, "'plugin' is missing");
     }
     design.plugin = *plugin;
+    if (const auto it = body.find("tiers"); it != body.end() && !it->is_null())
+        throw ApiError(kBadRequest, "'tiers' edits a design file: send the stone as 'design' (a plug-in's stone takes 'edits')");
     if (const auto it = body.find("cutting"); it != body.end() && !it->is_null()) {
         if (!it->is_number_integer()) WrongType("cutting", "a whole number");
         design.cutting = it->get<int>();

@@ -36,8 +36,9 @@ TEST_P(FixtureRoundTrip, ItsSolidWrittenAsADesignReadsBackToTheSameSolid) {
         double best = 1e300;
         for (const auto& q : again.solid.vertices) best = std::min(best, Length(p - q));
         // Within the reader's merging of meets (the Tolkowsky design's are
-        // written to 8 decimals): the analysis sees the merged solid.
-        EXPECT_LT(best, 1e-9 * kDefaultWidthMm);
+        // written to 8 decimals): the analysis sees the merged solid, and
+        // the planes written are re-cut through those merged points.
+        EXPECT_LT(best, 5e-9 * kDefaultWidthMm);
     }
 }
 

@@ -216,7 +216,10 @@ TEST(FacetAnalysis, DesignFromTheAnalysisReadsBackToTheSameSolid) {
     for (const auto& p : built.solid.vertices) {
         double best = 1e300;
         for (const auto& q : again.solid.vertices) best = std::min(best, Length(p - q));
-        EXPECT_LT(best, 1e-9 * kDefaultWidthMm);
+        // The file's meets, merged by the reader, are written as single
+        // points: a plane re-cut through its meet moves by up to 1e-9 of the
+        // stone's size, a vertex at a shallow meet a few times that.
+        EXPECT_LT(best, 5e-9 * kDefaultWidthMm);
     }
 }
 

@@ -205,4 +205,42 @@ TEST_F(ServeDesignFile, AFileTheReaderRefusesIsABadRequestWithItsMessage) {
     EXPECT_EQ(PostJson("/api/stone", {{"design", tolkowsky_}})["verdict"], "accepted");
 }
 
+TEST_F(ServeDesignFile, TierEditsChangeTheDesignEveryRouteAnswersFor) {
+    const json edited = PostJson("/api/stone", {{"design", tolkowsky_}, {"tiers", {"P1:angle=41deg", "C1:angle=33deg"}}});
+    const json* mains = FindTier(edited, "P1");
+    const json* crown = FindTier(edited, "C1");
+    ASSERT_TRUE(mains && crown) << edited.dump().substr(0, 400);
+    EXPECT_NEAR((*mains)["angle_deg"].get<double>(), -41.0, 0.01);
+    EXPECT_NEAR((*crown)["angle_deg"].get<double>(), 33.0, 0.01);
+    EXPECT_EQ(edited["design"]["facets"], 73);
+    const json original = PostJson("/api/stone", {{"design", tolkowsky_}});
+    EXPECT_NE(edited["measures"], original["measures"]);
+
+    // The download is the edited design, its footnote saying so.
+    auto asc = Post("/api/export", {{"design", tolkowsky_}, {"format", "asc"}, {"tiers", {"C1:angle=33deg"}}, {"meet", false}});
+    ASSERT_TRUE(asc && asc->status == 200);
+    EXPECT_NE(asc->body.find("cutting-host: edited C1:angle=33deg; the other tiers as they were"), std::string::npos)
+        << asc->body;
+
+    struct Case {
+        json body;
+        std::string error;
+    };
+    const Case cases[] = {
+        {{{"design", tolkowsky_}, {"tiers", {"Z:angle=41"}}}, "the tier edit 'Z:angle=41' names no tier of the design"},
+        {{{"design", tolkowsky_}, {"tiers", {"P1:angle"}}}, "cannot read the tier edit 'P1:angle'"},
+        {{{"design", tolkowsky_}, {"tiers", "P1:angle=41"}}, "'tiers' must be a list"},
+        {{{"design", tolkowsky_}, {"tiers", {"P1:angle=41"}}, {"meet", "no"}}, "'meet' must be true or false"},
+        {{{"design", tolkowsky_}, {"tiers", {"P2:index=2,8,14,20,26,32,38,44,50,56,62,68,74,80,86,92"}}},
+         "tier 'G1' (line 9) has lost its meet point"},
+        {{{"plugin", "Lirento"}, {"tiers", {"P1:angle=41"}}}, "'tiers' edits a design file"},
+    };
+    for (const Case& c : cases) {
+        auto result = Post("/api/stone", c.body);
+        ASSERT_TRUE(result);
+        EXPECT_EQ(result->status, 400) << result->body;
+        EXPECT_EQ(json::parse(result->body, nullptr, false).value("error", "").rfind(c.error, 0), 0u) << result->body;
+    }
+}
+
 }  // namespace
