@@ -43,15 +43,15 @@ DesignFile ReadDesignFile(const nlohmann::json& body) {
     designs::DesignEdits edits;
     if (const auto it = body.find("tiers"); it != body.end() && !it->is_null()) {
         if (!it->is_array()) throw ApiError(kBadRequest, "'tiers' must be a list of \"NAME:angle=DEG\" strings");
-        for (const nlohmann::json& edit : *it) {
+        const nlohmann::json& list = *it;
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            const nlohmann::json& edit = list[i];
             if (!edit.is_string()) throw ApiError(kBadRequest, "'tiers' must be a list of \"NAME:angle=DEG\" strings");
             edits.tiers.push_back(edit.get<std::string>());
         }
     }
-    if (const auto it = body.find("meet"); it != body.end() && !it->is_null()) {
-        if (!it->is_boolean()) throw ApiError(kBadRequest, "'meet' must be true or false");
-        edits.meet = it->get<bool>();
-    }
+    // Re-meeting is the default: only "meet": false turns it off.
+    edits.meet = !body.contains("meet") || body.at("meet").is_null() || OptionalFlag(body, "meet");
     try {
         file.opened = designs::OpenDesignText(*text, "", "design", edits);
     } catch (const designs::DesignError& error) {

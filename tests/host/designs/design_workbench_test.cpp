@@ -327,14 +327,16 @@ TEST(DesignInput, TheDesignersSheetSurvivesDiagramAndExport) {
     }
     // The derived meet points stand beside the notes, in the designer's names.
     EXPECT_EQ(sheet["tiers"][1]["cue"], "meet 1");
-    EXPECT_EQ(sheet["tiers"][6]["cue"], "meet C");
+    EXPECT_EQ(sheet["tiers"][6]["cue"], "meet A, C");
 
     const CommandResult text = RunHost("diagram " + fixture + " --format text");
     ASSERT_EQ(text.exitCode, 0) << text.err;
     EXPECT_NE(text.out.find("gear -96 offset 48.0 (counting counterclockwise)"), std::string::npos) << text.out;
     EXPECT_EQ(text.out.find("gear 96"), std::string::npos) << text.out;
     for (const Expected& e : expected) {
-        if (*e.note) EXPECT_NE(text.out.find(e.note), std::string::npos) << e.note;
+        if (*e.note) {
+            EXPECT_NE(text.out.find(e.note), std::string::npos) << e.note;
+        }
         EXPECT_NE(text.out.find("\n  " + std::string(e.name) + " "), std::string::npos) << e.name << "\n" << text.out;
     }
 
@@ -343,7 +345,7 @@ TEST(DesignInput, TheDesignersSheetSurvivesDiagramAndExport) {
     ASSERT_EQ(exported.exitCode, 0) << exported.err;
     const std::string again = Read(folder / "again.asc");
     EXPECT_NE(again.find("\r\ng -96 48.0\r\n"), std::string::npos) << again;
-    EXPECT_NE(again.find("\r\nI 1.54\r\n"), std::string::npos) << again;
+    EXPECT_NE(again.find("\r\nI 1.540\r\n"), std::string::npos) << again;
     EXPECT_EQ(CutterView(Sheet(Quoted(folder / "again.asc"))), CutterView(sheet));
 
     const CommandResult svg = RunHost("diagram " + fixture + " -o " + Quoted(folder / "sheet.svg"));

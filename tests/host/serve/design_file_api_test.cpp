@@ -64,6 +64,14 @@ protected:
     static inline std::string tolkowsky_;
 };
 
+// The "error" of an error answer, "" for any other body.
+std::string ErrorOf(const std::string& body) {
+    const json answer = json::parse(body, nullptr, false);
+    if (!answer.is_object() || !answer.contains("error")) return "";
+    const json& error = answer.at("error");
+    return error.is_string() ? error.get<std::string>() : "";
+}
+
 const json* FindTier(const json& stone, const std::string& name) {
     for (const json& tier : stone["facet_table"]["tiers"]) {
         if (tier["name"] == name) return &tier;
@@ -87,7 +95,7 @@ TEST_F(ServeDesignFile, AStoneFromADesignHasItsMeshMeasuresAndFacetTable) {
     EXPECT_NEAR((*crownMains)["angle_deg"].get<double>(), 34.5, 1e-6);
     std::vector<int> indices;
     for (const json& facet : (*crownMains)["facets"]) indices.push_back(facet["index"].get<int>());
-    EXPECT_EQ(indices, (std::vector<int>{12, 24, 36, 48, 60, 72, 84, 96}));
+    EXPECT_EQ(indices, (std::vector<int>{96, 12, 24, 36, 48, 60, 72, 84}));  // as the file writes them
     EXPECT_FALSE((*crownMains)["cue"].get<std::string>().empty());
 
     const json sapphire = PostJson("/api/stone", {{"design", tolkowsky_}, {"material", "sapphire"}});
@@ -135,14 +143,14 @@ TEST_F(ServeDesignFile, ADesignKeepsItsDesignersSheetInTheFacetTableAndTheAscExp
     EXPECT_EQ(sheet["names"], "designer");
     EXPECT_EQ(sheet["gear"], -96);
     EXPECT_EQ(sheet["gear_offset"], 48.0);
-    std::vector<std::string> names, notes;
+    json names = json::array(), notes = json::array();
     for (const json& tier : sheet["tiers"]) {
         names.push_back(tier["name"]);
         notes.push_back(tier["note"]);
     }
-    EXPECT_EQ(names, (std::vector<std::string>{"1", "2", "G1", "A", "B", "C", "T"}));
-    EXPECT_EQ(notes, (std::vector<std::string>{"Cut to the culet point", "Meet 1 at the girdle line", "Fix girdle width.",
-                                                "Meet A-girdle", "", "(Star: optional)", "Meet A and C"}));
+    EXPECT_EQ(names, json({"1", "2", "G1", "A", "B", "C", "T"}));
+    EXPECT_EQ(notes, json({"Cut to the culet point", "Meet 1 at the girdle line", "Fix girdle width.", "Meet A-girdle", "",
+                           "(Star: optional)", "Meet A and C"}));
     EXPECT_EQ(sheet["tiers"][0]["indices"], json({-96, -12, -24, -36, -48, -60, -72, -84}));
 
     // The .asc download is the design's own lines again, not a re-derived analysis.
@@ -192,8 +200,7 @@ TEST_F(ServeDesignFile, AFileTheReaderRefusesIsABadRequestWithItsMessage) {
             auto result = Post(std::string(path), body);
             ASSERT_TRUE(result) << path;
             EXPECT_EQ(result->status, 400) << path << " " << body.dump() << ": " << result->body;
-            const json error = json::parse(result->body, nullptr, false);
-            EXPECT_EQ(error.value("error", "").rfind(c.error, 0), 0u) << path << ": " << result->body;
+            EXPECT_EQ(ErrorOf(result->body).rfind(c.error, 0), 0u) << path << ": " << result->body;
         }
     }
     // Where only a plug-in's stone makes sense, a design file is refused by name.
@@ -239,7 +246,7 @@ TEST_F(ServeDesignFile, TierEditsChangeTheDesignEveryRouteAnswersFor) {
         auto result = Post("/api/stone", c.body);
         ASSERT_TRUE(result);
         EXPECT_EQ(result->status, 400) << result->body;
-        EXPECT_EQ(json::parse(result->body, nullptr, false).value("error", "").rfind(c.error, 0), 0u) << result->body;
+        EXPECT_EQ(ErrorOf(result->body).rfind(c.error, 0), 0u) << result->body;
     }
 }
 
