@@ -524,7 +524,17 @@ test('a tier\'s angle edited in the facet table re-cuts the stone; measures and 
   await page.waitForFunction(() => [...document.querySelectorAll('#measures tr')]
     .some((tr) => tr.textContent.startsWith('Crown angle') && tr.querySelector('td').textContent === '37.00 °'));
   await viewChanged(before, performance.now(), 'editing a tier\'s angle');
-  assert.ok(await measure('Crown height') > original.height, 'a steeper crown is higher');
+  // The measures are those of the re-met design, as /api/stone gives them.
+  const edited = await page.evaluate(async (request) => {
+    const response = await fetch('/api/stone', {
+      method: 'POST', headers: { 'Content-Type': 'application/json' }, body: JSON.stringify(request),
+    });
+    return (await response.json()).measures;
+  }, { design: text, tiers: ['C1:angle=37deg'] });
+  assert.equal(await measure('Crown height'), Number(edited.crown_height_pct.toFixed(1)));
+  assert.equal(await measure('Table'), Number(edited.table_pct.toFixed(1)));
+  assert.notEqual(await measure('Crown height'), original.height);
+  assert.equal(await weight(), `${edited.carats.toFixed(3)} ct`);
   assert.notEqual(await weight(), original.weight);
   assert.equal(await crownAngle.inputValue(), '37');
   await lightOf({ design: text, tiers: ['C1:angle=37deg'] }, light);
