@@ -387,10 +387,11 @@ async function dropFile(name, text) {
   await page.dispatchEvent('#view', 'drop', { dataTransfer });
 }
 
-// The facet table's rows as a person reads them: the tier cell's text, then
-// each cell's field value or text.
-const facetRows = () => page.locator('#facet-table tbody tr').evaluateAll((trs) => trs.map((tr) =>
-  [...tr.children].map((cell) => cell.querySelector('input')?.value ?? cell.textContent)));
+// The facet table's rows as a person reads them: the tier cell's text, each
+// cell's field value,
+// then its meet points and note from the row under it.
+const facetRows = () => page.locator('#facet-table tbody tr[data-tier]').evaluateAll((trs) => trs.map((tr) =>
+  [...tr.children, ...tr.nextElementSibling.children].map((cell) => cell.querySelector('input')?.value ?? cell.textContent)));
 
 // The figures the light panel shows, as it prints them, by key.
 const shownFigures = () => page.evaluate(() => Object.fromEntries(
@@ -451,7 +452,7 @@ async function tolkowskyShown(viewBefore, lightBefore) {
   assert.equal(crown[1], '34.5');
   assert.equal(crown[2], '0.58590551');
   assert.equal(crown[3], '96, 12, 24, 36, 48, 60, 72, 84');
-  assert.match(crown[4], /^meet \S.*Meet the girdle$/, 'its meet points, then the designer\'s note');
+  assert.equal(crown[4], 'meet G1Meet the girdle', 'its meet points, then the designer\'s note');
   assert.match(await page.locator('#facet-table tr[data-tier="C2"]').getAttribute('title'),
     /C2: star, line 11 of the file\n8 facets at [\d.]+ mm from the centre\nMeet points: meet .*\nDesigner's note: Meet C1 at the table line/);
   assert.match(page.url(), /\?design=tolkowsky\.asc$/);

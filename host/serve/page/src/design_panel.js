@@ -68,11 +68,12 @@ export class DesignPanel {
     this.note.textContent = 'This design is not in the page\'s address: a URL cannot hold a whole file. '
       + 'It stays open until you open another design or choose a plug-in.';
     const focused = this.focusedField();
-    this.table.tBodies[0].replaceChildren(...facetTable.tiers.map((tier) => this.row(tier)));
+    this.table.tBodies[0].replaceChildren(...facetTable.tiers.flatMap((tier) => this.rows(tier)));
     if (focused) this.refocus(focused);
   }
 
-  row(tier) {
+  // A tier's fields, then a row under them with its meet points and the designer's note.
+  rows(tier) {
     const tr = document.createElement('tr');
     tr.dataset.tier = tier.name;
     tr.title = tooltip(tier);
@@ -83,20 +84,28 @@ export class DesignPanel {
     kind.textContent = tier.kind;
     name.append(tier.name, kind);
     const angle = this.field(tier, 'angle', angleValue(tier.angle_deg), 'deg', `Angle of tier ${tier.name}, degrees`);
-    const distance = this.field(tier, 'distance', String(tier.distance ?? ''), '', `Distance of tier ${tier.name}, in the design's unit`);
+    const distance = this.field(tier, 'distance', distanceValue(tier.distance), '', `Distance of tier ${tier.name}, in the design's unit`);
     const index = this.field(tier, 'index', indicesText(tier), '', `Indices of tier ${tier.name}, on the gear`);
     index.classList.add('indices');
+    tr.append(name, angle, distance, index);
+    const detail = document.createElement('tr');
+    detail.className = 'tier-detail';
+    detail.title = tr.title;
     const meets = document.createElement('td');
-    meets.className = 'meets';
-    meets.textContent = tier.cue;
+    meets.colSpan = 4;
+    meets.dataset.tier = tier.name;
+    const cue = document.createElement('span');
+    cue.className = 'tier-cue';
+    cue.textContent = tier.cue;
+    meets.append(cue);
     if (tier.note) {
       const note = document.createElement('span');
       note.className = 'tier-note';
       note.textContent = tier.note;
       meets.append(note);
     }
-    tr.append(name, angle, distance, index, meets);
-    return tr;
+    detail.append(meets);
+    return [tr, detail];
   }
 
   // A cell holding a field for one value of a tier; `suffix` is the unit
@@ -160,6 +169,11 @@ function gearText(facetTable) {
 function angleValue(degrees) {
   if (Object.is(degrees, -0)) return '-0';
   return String(Number(degrees.toFixed(4)));
+}
+
+// A distance as the file writes it, every digit kept.
+function distanceValue(distance) {
+  return distance === undefined ? '' : String(distance);
 }
 
 function indicesText(tier) {
