@@ -4,6 +4,7 @@
 #include "commands.hpp"
 #include "core/errors.hpp"
 #include "designs/diagram.hpp"
+#include "designs/gemcad.hpp"
 #include "designs/facet_analysis.hpp"
 #include "evaluate/design_index.hpp"
 #include "evaluate/material_choice.hpp"
@@ -20,6 +21,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace cutting::host::cli {
 
@@ -29,7 +31,7 @@ struct DiagramOptions {
     StoneOptions stone;
     std::string output;
     std::string format = "svg";
-    int gear = designs::kDefaultGear;
+    std::optional<int> gear;
     std::optional<std::string> material;
     bool force = false;
 };
@@ -41,16 +43,28 @@ std::string Fixed(double value, int decimals) {
 
 void PrintText(const StoneSolid& stone, const designs::FacetAnalysis& analysis) {
     fmt::print("{}\n", stone.headline);
-    fmt::print("  gear {}, {}-fold symmetry{}\n", analysis.gear, analysis.symmetry, analysis.mirror ? " with mirror" : "");
-    TextTable table({"tier", "facet", "angle", "index", "frac. index", "cheater", "distance", "meet-point cue"});
+    fmt::print("  {}{}, {}-fold symmetry{}\n", designs::GearText(analysis),
+               analysis.gear < 0 ? " (counting counterclockwise)" : "", analysis.symmetry,
+               analysis.mirror ? " with mirror" : "");
+    std::vector<std::string> head{"tier", "facet", "angle", "index", "frac. index", "cheater", "distance", "meet-point cue"};
+    if (analysis.designerTiers) head.push_back("designer's note");
+    TextTable table(head);
     for (const designs::Tier& tier : analysis.tiers) {
         bool first = true;
         for (const designs::FacetInfo& f : tier.facets) {
-            table.AddRow({first ? tier.name : "", first ? std::string(designs::TierKindName(tier.kind)) : "",
-                          Fixed(f.angleDeg, 2), std::to_string(f.index), fmt::format("{:.3f}", f.fractionalIndex),
-                          fmt::format("{:+.2f}", f.cheaterDeg), fmt::format("{:.4f}", f.distanceMm),
-                          first ? tier.cue : ""});
+            std::vector<std::string> row{first ? tier.name : "", first ? std::string(designs::TierKindName(tier.kind)) : "",
+                                         Fixed(f.angleDeg, 2), std::to_string(f.index),
+                                         fmt::format("{:.3f}", f.fractionalIndex), fmt::format("{:+.2f}", f.cheaterDeg),
+                                         fmt::format("{:.4f}", f.distanceMm), first ? tier.cue : ""};
+            if (analysis.designerTiers) row.push_back(first ? tier.note : "");
+            table.AddRow(row);
             first = false;
+        }
+        if (tier.facets.empty()) {  // a line of the design that cuts nothing
+            std::vector<std::string> row{tier.name, std::string(designs::TierKindName(tier.kind)), Fixed(tier.angleDeg, 2),
+                                         "-", "", "", "", "cuts nothing"};
+            if (analysis.designerTiers) row.push_back(tier.note);
+            table.AddRow(row);
         }
     }
     fmt::print("{}", table.Render(2, {2, 3, 4, 5, 6}));
@@ -71,12 +85,13 @@ std::string CsvField(const std::string& text) {
 
 void PrintCsv(const designs::FacetAnalysis& analysis) {
     fmt::print("tier,kind,angle_deg,index,fractional_index,cheater_deg,azimuth_deg,distance_mm,normal_x,normal_y,"
-               "normal_z,cue\n");
+               "normal_z,cue,note,line\n");
     for (const designs::Tier& tier : analysis.tiers) {
         for (const designs::FacetInfo& f : tier.facets) {
-            fmt::print("{},{},{},{},{},{},{},{},{},{},{},{}\n", tier.name, designs::TierKindName(tier.kind),
+            fmt::print("{},{},{},{},{},{},{},{},{},{},{},{},{},{}\n", CsvField(tier.name), designs::TierKindName(tier.kind),
                        f.angleDeg, f.index, f.fractionalIndex, f.cheaterDeg, f.azimuthDeg, f.distanceMm, f.normal.x,
-                       f.normal.y, f.normal.z, CsvField(tier.cue));
+                       f.normal.y, f.normal.z, CsvField(tier.cue), CsvField(tier.note),
+                       tier.line > 0 ? std::to_string(tier.line) : std::string());
         }
     }
 }
@@ -94,7 +109,7 @@ void RunDiagram(const DiagramOptions& options) {
     const StoneSolid stone = OpenStoneSolid(options.stone, options.force, "nothing drawn (--force draws it anyway)");
     if (stone.design) material = DesignFileMaterial(options.material, std::nullopt, stone.design->refractiveIndex);
     const double index = ChooseRefractiveIndex(stone, options.material);
-    const designs::FacetAnalysis analysis = designs::AnalyseFacets(stone.solid, options.gear);
+    const designs::FacetAnalysis analysis = StoneFacetTable(stone, options.gear);
     if (options.format == "text") return PrintText(stone, analysis);
     if (options.format == "json") return void(fmt::print("{}\n", AnalysisJson(stone, analysis).dump(2)));
     if (options.format == "csv") return PrintCsv(analysis);

@@ -32,7 +32,7 @@ struct ExportCommandOptions {
     std::string output;
     bool force = false;
     bool binary = false;
-    int gear = designs::kDefaultGear;
+    std::optional<int> gear;
     std::optional<std::string> material;
 };
 
@@ -48,7 +48,7 @@ void ExportDesign(const ExportCommandOptions& options, const std::filesystem::pa
     const StoneSolid stone =
         OpenStoneSolid(options.stone, options.force, "nothing written (--force exports it anyway)");
     const double index = ChooseRefractiveIndex(stone, options.material);
-    const designs::FacetAnalysis analysis = designs::AnalyseFacets(stone.solid, options.gear);
+    const designs::FacetAnalysis analysis = StoneFacetTable(stone, options.gear);
     std::string text;
     try {
         const designs::Design design = StoneDesign(stone, analysis, index);
@@ -62,7 +62,7 @@ void ExportDesign(const ExportCommandOptions& options, const std::filesystem::pa
         throw InputError(error.what());
     }
     fmt::print("{}: wrote {} (GemCad {} design, {} tiers, {} facets, {} gear)\n", stone.name, path.string(),
-               binary ? "binary" : "text", analysis.tiers.size(), stone.solid.faces.size(), options.gear);
+               binary ? "binary" : "text", analysis.tiers.size(), stone.solid.faces.size(), analysis.gear);
 }
 
 const char* FormatName(exporter::Format format) {

@@ -49,6 +49,7 @@ StoneSolid OpenDesign(const StoneOptions& options) {
         for (const std::string& note : design.built.notes)
             fmt::print(stderr, "cutting-host: {}: note: {}\n", options.plugin, note);
         opened.solid = std::move(design.built.solid);
+        opened.designLineOfFace = std::move(design.built.lineOfFace);
         opened.name = design.title;
         const bool binary = designs::DesignFormatOf(text) == designs::DesignFormat::Binary;
         opened.headline = fmt::format("{} (GemCad {} design, {} facets on a {} gear) from {}", opened.name,

@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace cutting::host::cli {
 
@@ -23,6 +24,7 @@ struct StoneSolid {
     nlohmann::json identity;     // {"plugin": ..., "cutting": {...}} or {"design": {...}}
     std::optional<Stone> stone;  // the plug-in's stone, edits applied; empty for a design
     std::optional<designs::Design> design;  // the design read, for a design file
+    std::vector<int> designLineOfFace;      // a design's facet line of every face of `solid`
     solid::Solid solid;          // mm, z up, centred as the plug-in builds it
     bool accepted = true;        // the plug-in's verdict; true for a design
 };

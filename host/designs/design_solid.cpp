@@ -89,6 +89,7 @@ Design DesignFromAnalysis(const FacetAnalysis& analysis, const solid::Solid& sol
                           std::vector<std::string> titles) {
     Design design;
     design.gear = analysis.gear;
+    design.gearOffset = analysis.gearOffset;
     design.symmetry = analysis.symmetry;
     design.mirror = analysis.mirror;
     design.refractiveIndex = refractiveIndex;
@@ -110,7 +111,7 @@ Design DesignFromAnalysis(const FacetAnalysis& analysis, const solid::Solid& sol
                 line.angleDeg = facet.angleDeg;
                 line.distance = distance;
                 line.name = tier.name;
-                line.instruction = tier.cue;
+                line.instruction = analysis.designerTiers ? tier.note : tier.cue;
                 lines.push_back(line);
                 it = lines.end() - 1;
             }

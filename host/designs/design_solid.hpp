@@ -36,8 +36,9 @@ std::vector<Plane> DesignPlanes(const Design& design, std::vector<int>* lineOf =
 DesignSolid BuildDesignSolid(const Design& design);
 
 // The analysis as a design: one facet line per tier, or more where a tier's
-// facets differ in angle or distance as written. Titles and the refractive
-// index come from the caller.
+// facets differ in angle or distance as written, named as the tiers and
+// instructed with their cues (a design's sheet: with the designer's notes).
+// Titles and the refractive index come from the caller.
 Design DesignFromAnalysis(const FacetAnalysis& analysis, const solid::Solid& solid, double refractiveIndex,
                           std::vector<std::string> titles);
 

@@ -1,5 +1,7 @@
 #include "diagram.hpp"
 
+#include "gemcad.hpp"
+
 #include "export/svg_text.hpp"
 #include "solid/proportions.hpp"
 
@@ -223,6 +225,12 @@ std::string AngleText(double angle) {
 
 }  // namespace
 
+std::string GearText(const FacetAnalysis& analysis) {
+    std::string text = fmt::format("gear {}", analysis.gear);
+    if (analysis.gearOffset != 0.0) text += " offset " + FormatNumber(analysis.gearOffset, 4, 1);
+    return text;
+}
+
 bool Overlap(const TextBox& a, const TextBox& b) {
     return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
 }
@@ -324,7 +332,7 @@ Diagram RenderDiagram(const solid::Solid& s, const FacetAnalysis& analysis, cons
         {"Weight", std::isfinite(figures.carats) ? fmt::format("{:.3f} ct in {}", figures.carats, figures.material)
                                                  : std::string("density unknown")},
         {"Size", fmt::format("{:.2f} \u00d7 {:.2f} mm", figures.lengthMm, figures.widthMm)},
-        {"Index", fmt::format("n = {:.4f}, gear {}", figures.refractiveIndex, analysis.gear)},
+        {"Index", fmt::format("n = {:.4f}, {}", figures.refractiveIndex, GearText(analysis))},
         {"Symmetry", fmt::format("{}-fold{}", analysis.symmetry, analysis.mirror ? ", mirror" : "")},
     };
     for (const auto& [name, value] : rows) {
@@ -339,7 +347,9 @@ Diagram RenderDiagram(const solid::Solid& s, const FacetAnalysis& analysis, cons
     ty += 5.0;
     const double bottom = kPageHeightMm - kPageMarginMm;
     double size = 2.4;
-    const std::size_t rowsWanted = analysis.tiers.size() + 1;
+    // A tier with the designer's note takes a second row for it.
+    std::size_t rowsWanted = analysis.tiers.size() + 1;
+    for (const Tier& tier : analysis.tiers) rowsWanted += tier.note.empty() ? 0 : 1;
     for (double candidate : {2.4, 2.1, 1.8, 1.6}) {
         size = candidate;
         if (ty + rowsWanted * (size * 1.35) <= bottom) break;
@@ -365,8 +375,14 @@ Diagram RenderDiagram(const solid::Solid& s, const FacetAnalysis& analysis, cons
     };
     row({"name", "facet", "angle", "index", "frac. / cheater", "meet-point cue"}, "bold");
     const std::size_t capacity = static_cast<std::size_t>(std::max(0.0, std::floor((bottom - ty) / rowHeight)));
-    std::size_t shown = analysis.tiers.size();
-    if (shown > capacity) shown = capacity > 0 ? capacity - 1 : 0;
+    // As many tiers as fit with their notes, one row kept for "... and N more".
+    std::size_t shown = 0;
+    for (std::size_t used = 0; shown < analysis.tiers.size(); ++shown) {
+        const std::size_t tierRows = analysis.tiers[shown].note.empty() ? 1 : 2;
+        const bool last = shown + 1 == analysis.tiers.size();
+        if (used + tierRows + (last ? 0 : 1) > capacity) break;
+        used += tierRows;
+    }
     for (std::size_t t = 0; t < shown; ++t) {
         const Tier& tier = analysis.tiers[t];
         const FacetInfo& first = tier.facets.front();
@@ -381,6 +397,12 @@ Diagram RenderDiagram(const solid::Solid& s, const FacetAnalysis& analysis, cons
              frac, tier.cue},
             "normal");
         ++diagram.tableRows;
+        if (!tier.note.empty()) {
+            const double noteX = left + (static_cast<double>(cName + cKind) + 2.0) * cw;
+            const std::size_t room = totalChars - cName - cKind - 2;
+            page.Text(noteX, ty, size, Fit("\u201c" + tier.note + "\u201d", room), false, kInk, "normal");
+            ty += rowHeight;
+        }
     }
     if (shown < analysis.tiers.size()) {
         diagram.omittedTiers = static_cast<int>(analysis.tiers.size() - shown);

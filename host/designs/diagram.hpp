@@ -58,6 +58,9 @@ Diagram RenderDiagram(const solid::Solid& solid, const FacetAnalysis& analysis, 
 // Whether two boxes overlap (touching edges do not).
 bool Overlap(const TextBox& a, const TextBox& b);
 
+// "gear 96", or a design's gear as written: "gear -96 offset 48.0".
+std::string GearText(const FacetAnalysis& analysis);
+
 // The nearest teeth of a tier, "03-09-15" style (two digits on gears under 100).
 std::string IndexList(const Tier& tier, int gear);
 

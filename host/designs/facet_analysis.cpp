@@ -62,6 +62,33 @@ double AzimuthOfIndex(double index, int gear) {
     return 360.0 * index / static_cast<double>(gear);
 }
 
+void AddMeetCues(std::vector<Tier>& tiers, const solid::FaceContacts& contacts) {
+    // Meet points: the tiers cut earlier that share a vertex with this one.
+    for (std::size_t t = 0; t < tiers.size(); ++t) {
+        Tier& tier = tiers[t];
+        tier.meets.clear();
+        for (std::size_t e = 0; e < t; ++e) {
+            const Tier& earlier = tiers[e];
+            const bool meets = std::any_of(tier.facets.begin(), tier.facets.end(), [&](const FacetInfo& a) {
+                return std::any_of(earlier.facets.begin(), earlier.facets.end(),
+                                   [&](const FacetInfo& b) { return contacts.SharesVertex(a.face, b.face); });
+            });
+            if (meets) tier.meets.push_back(earlier.name);
+        }
+        std::string cue;
+        if (tier.kind == TierKind::PavilionMain && !contacts.HasCulet() &&
+            std::any_of(tier.facets.begin(), tier.facets.end(), [&](const FacetInfo& f) { return contacts.TouchesCulet(f.face); }))
+            cue = "to the culet point";
+        if (!tier.meets.empty()) {
+            if (!cue.empty()) cue += "; ";
+            cue += "meet ";
+            for (std::size_t i = 0; i < tier.meets.size(); ++i) cue += (i ? ", " : "") + tier.meets[i];
+        }
+        if (cue.empty()) cue = tier.kind == TierKind::Girdle ? "cut to size" : "cut to depth";
+        tier.cue = cue;
+    }
+}
+
 FacetAnalysis AnalyseFacets(const solid::Solid& s, int gear) {
     FacetAnalysis analysis;
     analysis.gear = gear;
@@ -159,29 +186,7 @@ FacetAnalysis AnalyseFacets(const solid::Solid& s, int gear) {
         else tier.name = std::string(1, letter) + std::to_string(++counts[letter == 'P' ? 0 : letter == 'G' ? 1 : 2]);
     }
 
-    // Meet points: the tiers cut earlier that share a vertex with this one.
-    for (std::size_t t = 0; t < analysis.tiers.size(); ++t) {
-        Tier& tier = analysis.tiers[t];
-        for (std::size_t e = 0; e < t; ++e) {
-            const Tier& earlier = analysis.tiers[e];
-            const bool meets = std::any_of(tier.facets.begin(), tier.facets.end(), [&](const FacetInfo& a) {
-                return std::any_of(earlier.facets.begin(), earlier.facets.end(),
-                                   [&](const FacetInfo& b) { return contacts.SharesVertex(a.face, b.face); });
-            });
-            if (meets) tier.meets.push_back(earlier.name);
-        }
-        std::string cue;
-        if (tier.kind == TierKind::PavilionMain && !contacts.HasCulet() &&
-            std::any_of(tier.facets.begin(), tier.facets.end(), [&](const FacetInfo& f) { return contacts.TouchesCulet(f.face); }))
-            cue = "to the culet point";
-        if (!tier.meets.empty()) {
-            if (!cue.empty()) cue += "; ";
-            cue += "meet ";
-            for (std::size_t i = 0; i < tier.meets.size(); ++i) cue += (i ? ", " : "") + tier.meets[i];
-        }
-        if (cue.empty()) cue = tier.kind == TierKind::Girdle ? "cut to size" : "cut to depth";
-        tier.cue = cue;
-    }
+    AddMeetCues(analysis.tiers, contacts);
 
     // Symmetry on the gear: the largest rotation and the mirror that map every
     // tier's indices onto themselves.

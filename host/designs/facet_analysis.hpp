@@ -49,10 +49,17 @@ struct Tier {
     std::vector<FacetInfo> facets;  // by fractional index
     std::vector<std::string> meets; // earlier tiers its facets meet
     std::string cue;              // the meet-point cue: "meet P1, G1"
+    std::string note;             // a design's own instruction for the tier (its `G` text), else ""
+    int line = 0;                 // a design's facet line the tier is, 0 for a tier found in a solid
+    double distance = 0.0;        // a design's line's distance as written, in the design's unit
+    std::vector<double> indices;  // and its indices as written, those that cut nothing too
+    bool named = true;            // false for a design's line without a name of its own
 };
 
 struct FacetAnalysis {
-    int gear = kDefaultGear;
+    int gear = kDefaultGear;      // a design's as written: negative counts counterclockwise
+    double gearOffset = 0.0;      // a design's offset of the top view, in teeth
+    bool designerTiers = false;   // the tiers are a design's own lines, names and order
     std::vector<Tier> tiers;      // in cutting order
     int symmetry = 1;             // rotational symmetry of the facets on the gear
     bool mirror = false;          // mirror symmetry across the 0 - gear/2 line
@@ -61,6 +68,11 @@ struct FacetAnalysis {
 // Analyses every face of a convex solid. `gear` is the number of teeth (any
 // positive number; the CLI offers the usual ones).
 FacetAnalysis AnalyseFacets(const solid::Solid& solid, int gear);
+
+// Fills every tier's `meets` (the earlier tiers whose facets share a vertex
+// with its own) and its `cue` ("meet P1, G1", "to the culet point", "cut to
+// depth"), taking `tiers` as the cutting order.
+void AddMeetCues(std::vector<Tier>& tiers, const solid::FaceContacts& contacts);
 
 // The unit normal of a facet at `angleDeg` (negative or -0 for the pavilion)
 // and `azimuthDeg`.

@@ -18,15 +18,30 @@ nlohmann::json FacetTiersJson(const designs::FacetAnalysis& analysis) {
                               {"distance_mm", f.distanceMm},
                               {"normal", {f.normal.x, f.normal.y, f.normal.z}}});
         }
-        tiers.push_back({{"name", tier.name},
-                         {"kind", std::string(designs::TierKindName(tier.kind))},
-                         {"angle_deg", tier.angleDeg},
-                         {"distance_mm", tier.distanceMm},
-                         {"meets", tier.meets},
-                         {"cue", tier.cue},
-                         {"facets", facets}});
+        nlohmann::json json{{"name", tier.name},
+                            {"kind", std::string(designs::TierKindName(tier.kind))},
+                            {"angle_deg", tier.angleDeg},
+                            {"distance_mm", tier.distanceMm},
+                            {"meets", tier.meets},
+                            {"cue", tier.cue},
+                            {"facets", facets}};
+        if (analysis.designerTiers) {
+            json["note"] = tier.note;
+            json["named"] = tier.named;
+            json["line"] = tier.line;
+            json["distance"] = tier.distance;
+            json["indices"] = tier.indices;
+        }
+        tiers.push_back(std::move(json));
     }
-    return {{"gear", analysis.gear}, {"symmetry", analysis.symmetry}, {"mirror", analysis.mirror}, {"tiers", tiers}};
+    nlohmann::json json{{"gear", analysis.gear}, {"symmetry", analysis.symmetry}, {"mirror", analysis.mirror}, {"tiers", tiers}};
+    if (analysis.designerTiers) {
+        json["gear_offset"] = analysis.gearOffset;
+        json["names"] = "designer";
+    } else {
+        json["names"] = "derived";
+    }
+    return json;
 }
 
 }  // namespace cutting::host::report

@@ -1,7 +1,7 @@
 #include "serve/design_file.hpp"
 
 #include "designs/design_error.hpp"
-#include "designs/facet_analysis.hpp"
+#include "designs/design_sheet.hpp"
 #include "evaluate/design_index.hpp"
 #include "report/facet_tiers_json.hpp"
 #include "report/measures_json.hpp"
@@ -101,15 +101,15 @@ DesignFile ReadDesignFile(const nlohmann::json& body) {
     designs::DesignEdits edits;
     if (const auto it = body.find("tiers"); it != body.end() && !it->is_null()) {
         if (!it->is_array()) throw ApiError(kBadRequest, "'tiers' must be a list of \"NAME:angle=DEG\" strings");
-        for (const nlohmann::json& edit : *it) {
+        const nlohmann::json& list = *it;
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            const nlohmann::json& edit = list[i];
             if (!edit.is_string()) throw ApiError(kBadRequest, "'tiers' must be a list of \"NAME:angle=DEG\" strings");
             edits.tiers.push_back(edit.get<std::string>());
         }
     }
-    if (const auto it = body.find("meet"); it != body.end() && !it->is_null()) {
-        if (!it->is_boolean()) throw ApiError(kBadRequest, "'meet' must be true or false");
-        edits.meet = it->get<bool>();
-    }
+    // Re-meeting is the default: only "meet": false turns it off.
+    edits.meet = !body.contains("meet") || body.at("meet").is_null() || OptionalFlag(body, "meet");
     try {
         // A design of more facets than the server takes is refused before its solid is built.
         std::size_t facets = 0;
@@ -136,9 +136,8 @@ double DesignFileIndexAtD(const DesignFile& file) {
     return solid::RefractiveIndex(*file.material.index, solid::kSodiumD);
 }
 
-int DesignFileGear(const DesignFile& file) {
-    const int gear = file.opened.design.gear;
-    return gear > 0 ? gear : designs::kDefaultGear;
+designs::FacetAnalysis DesignFileSheet(const DesignFile& file) {
+    return designs::DesignSheet(file.opened.design, file.opened.built.solid, file.opened.built.lineOfFace);
 }
 
 nlohmann::json DesignFileStoneJson(const DesignFile& file, ServerTiming& timing) {
@@ -147,6 +146,7 @@ nlohmann::json DesignFileStoneJson(const DesignFile& file, ServerTiming& timing)
     nlohmann::json json{{"design",
                          {{"title", opened.title},
                           {"gear", opened.design.gear},
+                          {"gear_offset", opened.design.gearOffset},
                           {"facets", opened.facets},
                           {"unit_mm", opened.built.unitMm},
                           {"refractive_index", opened.design.refractiveIndex},
@@ -158,7 +158,7 @@ nlohmann::json DesignFileStoneJson(const DesignFile& file, ServerTiming& timing)
     json["measures"] = report::MeasuresJson(solid::MeasureProportions(solid, file.material.density), file.material);
     timing.Mark("measures");
     json["mesh"] = MeshJson(solid);
-    json["facet_table"] = report::FacetTiersJson(designs::AnalyseFacets(solid, DesignFileGear(file)));
+    json["facet_table"] = report::FacetTiersJson(DesignFileSheet(file));
     timing.Mark("facets");
     return json;
 }

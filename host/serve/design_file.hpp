@@ -11,6 +11,7 @@
 #pragma once
 
 #include "designs/design_text.hpp"
+#include "designs/facet_analysis.hpp"
 #include "evaluate/material_choice.hpp"
 #include "serve/server_timing.hpp"
 
@@ -40,14 +41,15 @@ MaterialChoice DesignFileLightMaterial(const DesignFile& file);
 // named material's, else the design's own.
 double DesignFileIndexAtD(const DesignFile& file);
 
-// The design's gear when it counts clockwise, else the usual 96.
-int DesignFileGear(const DesignFile& file);
+// The design's own sheet: its tiers as the file names, orders and notes
+// them, on its gear as written, with each tier's kind and meet points.
+designs::FacetAnalysis DesignFileSheet(const DesignFile& file);
 
 // The stone answer for a design:
 //   {"design": {"title", "gear", "facets", "unit_mm", "refractive_index", "notes"},
 //    "accepted": true, "verdict": "accepted", "parameters": [], "material": {...},
 //    "measures": {...}, "mesh": {...}, "facet_table": {"gear", "symmetry", "mirror", "tiers": [...]}}
-// with the tiers as `diagram --format json` gives them.
+// with the design's sheet as `diagram --format json` gives it.
 nlohmann::json DesignFileStoneJson(const DesignFile& file, ServerTiming& timing);
 
 }  // namespace cutting::host::serve

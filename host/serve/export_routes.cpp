@@ -78,6 +78,8 @@ struct ExportSource {
     double indexAtD = 0.0;
     int gear = kDesignGear;
     std::optional<Stone> stone;          // a plug-in's, whose design carries the --set line that rebuilds it
+    std::optional<designs::Design> design;           // a design file's, written as it was read
+    std::optional<designs::FacetAnalysis> sheet;     // and its own sheet
 };
 
 ExportSource PluginSource(const PluginShelf& shelf, const DesignRequest& design, bool force) {
@@ -89,7 +91,7 @@ ExportSource PluginSource(const PluginShelf& shelf, const DesignRequest& design,
     const MaterialChoice material = DesignMaterial(design);
     ExportSource source{stone.GetCutting().name, FileStem(design.plugin + "-" + stone.GetCutting().name),
                         report::StoneTitleLines(stone), {}, BuildStoneSolid(stone), material, IndexAtD(material),
-                        kDesignGear, std::nullopt};
+                        kDesignGear, std::nullopt, std::nullopt, std::nullopt};
     source.stone.emplace(std::move(stone));
     return source;
 }
@@ -97,19 +99,27 @@ ExportSource PluginSource(const PluginShelf& shelf, const DesignRequest& design,
 ExportSource DesignFileSource(DesignFile file) {
     designs::OpenedDesign& opened = file.opened;
     const double index = DesignFileIndexAtD(file);
-    const int gear = DesignFileGear(file);
-    return {opened.title, TitleStem(opened.title), opened.design.titles, opened.design.footnotes,
-            std::move(opened.built.solid), file.material, index, gear, std::nullopt};
+    designs::FacetAnalysis sheet = DesignFileSheet(file);
+    const int gear = opened.design.gear;
+    return {opened.title,          TitleStem(opened.title), opened.design.titles, opened.design.footnotes,
+            std::move(opened.built.solid), file.material, index, gear, std::nullopt, std::move(opened.design),
+            std::move(sheet)};
 }
 
 // The stone as a GemCad design or a faceting diagram, as `export -o x.asc`
 // and `diagram` write them.
 std::string RenderFacetingFile(ExportKind kind, const ExportSource& source) {
-    const designs::FacetAnalysis analysis = designs::AnalyseFacets(source.solid, source.gear);
+    const auto write = [kind](const designs::Design& design) {
+        return kind == ExportKind::BinaryDesign ? designs::WriteGem(design) : designs::WriteGemCad(design);
+    };
+    if ((kind == ExportKind::Design || kind == ExportKind::BinaryDesign) && source.design) {
+        designs::Design design = *source.design;  // the designer's own lines, names and notes
+        design.refractiveIndex = source.indexAtD;
+        return write(design);
+    }
+    const designs::FacetAnalysis analysis =
+        source.sheet ? *source.sheet : designs::AnalyseFacets(source.solid, source.gear);
     if (kind == ExportKind::Design || kind == ExportKind::BinaryDesign) {
-        const auto write = [kind](const designs::Design& design) {
-            return kind == ExportKind::BinaryDesign ? designs::WriteGem(design) : designs::WriteGemCad(design);
-        };
         if (source.stone) return write(report::PluginStoneDesign(*source.stone, source.solid, analysis, source.indexAtD));
         designs::Design design = designs::DesignFromAnalysis(analysis, source.solid, source.indexAtD, source.titles);
         if (!source.footnotes.empty()) design.footnotes = source.footnotes;

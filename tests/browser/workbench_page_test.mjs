@@ -393,29 +393,80 @@ async function dropFile(name, text) {
   await page.dispatchEvent('#view', 'drop', { dataTransfer });
 }
 
+// The facet table's rows as a person reads them: the tier cell's text, each
+// cell's field value,
+// then its meet points and note from the row under it.
+const facetRows = () => page.locator('#facet-table tbody tr[data-tier]').evaluateAll((trs) => trs.map((tr) =>
+  [...tr.children, ...tr.nextElementSibling.children].map((cell) => cell.querySelector('input')?.value ?? cell.textContent)));
+
+// The figures the light panel shows, as it prints them, by key.
+const shownFigures = () => page.evaluate(() => Object.fromEntries(
+  [...document.querySelectorAll('#light-figures td[data-figure]')].map((td) => [td.dataset.figure, td.textContent])));
+
+// The figures /api/light gives for `body` (a design and its tier edits), as
+// the light panel prints them.
+async function expectedFigures(body) {
+  return page.evaluate(async (request) => {
+    const response = await fetch('/api/light', {
+      method: 'POST',
+      headers: { 'Content-Type': 'application/json' },
+      body: JSON.stringify({ ...request, size: 256, tilt: 0, tilt_axis: 'x', views: ['light'] }),
+    });
+    const { figures } = await response.json();
+    const units = { 'bow-tie': 'pt' };
+    return Object.fromEntries(Object.entries(figures).filter(([, v]) => typeof v === 'number')
+      .map(([key, value]) => [key, `${value.toFixed(1)} ${units[key] ?? '%'}`]));
+  }, body);
+}
+
+// Waits until the light picture differs from `before` and is a full trace
+// whose figures are those of `body`, traced by /api/light on its own.
+async function lightOf(body, before) {
+  const expected = await expectedFigures(body);
+  const keys = ['iso', 'cos', 'sc2', 'leakage', 'head', 'fire', 'bow-tie'].filter((key) => key in expected);
+  assert.ok(keys.length >= 5, `figures from /api/light: ${JSON.stringify(expected)}`);
+  await page.waitForFunction(([previous, wanted]) => {
+    const image = document.getElementById('light-image');
+    if (image.src === previous || image.dataset.size !== '256' || !image.complete) return false;
+    return Object.entries(wanted).every(([key, text]) =>
+      document.querySelector(`#light-figures td[data-figure="${key}"]`)?.textContent === text);
+  }, [before, Object.fromEntries(keys.map((key) => [key, expected[key]]))], { timeout: 30000 })
+    .catch(async (error) => {
+      throw new Error(`the light panel does not show the design's own light: ${error.message}\n`
+        + `shown ${JSON.stringify(await shownFigures())}, /api/light ${JSON.stringify(expected)}`);
+    });
+}
+
+const lightSource = () => page.locator('#light-image').evaluate((image) => image.src);
+
 // What the page shows once the Tolkowsky design is open: its facet table in
-// place of the sliders, a new stone in 3-D, its measures, light, drawing and diagram.
-async function tolkowskyShown(viewBefore) {
+// place of the sliders, a new stone in 3-D, its measures, light, drawing and
+// diagram. `lightBefore` is the light picture on screen before it opened.
+async function tolkowskyShown(viewBefore, lightBefore) {
   await page.waitForFunction(() => !document.getElementById('design-facets').hidden
     && document.querySelectorAll('#facet-table tbody tr').length > 0);
   await viewChanged(viewBefore, performance.now(), 'opening a design');
   assert.ok(await page.locator('#parameters').isHidden(), 'the sliders give way to the facet table');
   assert.match(await page.locator('#design-title').textContent(), /^Tolkowsky round brilliant.*\(tolkowsky\.asc\)$/);
   assert.match(await page.locator('#design-note').textContent(), /cannot hold a whole file/);
-  const rows = await page.locator('#facet-table tbody tr').evaluateAll((trs) => trs.map((tr) =>
-    [...tr.children].map((cell) => cell.textContent)));
+  assert.match(await page.locator('#design-gear').textContent(), /^Gear 96; 8-fold symmetry with mirror$/);
+  const rows = await facetRows();
+  assert.deepEqual(rows.map(([tier]) => tier.split(/[a-z ]/)[0]), ['P1', 'P2', 'G1', 'C1', 'C2', 'C3', 'T'],
+    'the tiers in the file\'s order');
   const crown = rows.find(([tier]) => tier.startsWith('C1'));
-  assert.ok(crown, `a C1 tier: ${JSON.stringify(rows)}`);
-  assert.equal(crown[1], '34.50°');
-  assert.equal(crown[2], '12-24-36-48-60-72-84-96');
-  assert.match(crown[3], /\S/, 'its meet points');
+  assert.equal(crown[0], 'C1crown main');
+  assert.equal(crown[1], '34.5');
+  assert.equal(crown[2], '0.58590551');
+  assert.equal(crown[3], '96, 12, 24, 36, 48, 60, 72, 84');
+  assert.equal(crown[4], 'meet G1Meet the girdle', 'its meet points, then the designer\'s note');
+  assert.match(await page.locator('#facet-table tr[data-tier="C2"]').getAttribute('title'),
+    /C2: star, line 11 of the file\n8 facets at [\d.]+ mm from the centre\nMeet points: meet .*\nDesigner's note: Meet C1 at the table line/);
   assert.match(page.url(), /\?design=tolkowsky\.asc$/);
   await page.waitForFunction(() => [...document.querySelectorAll('#measures tr')]
     .some((tr) => tr.textContent.startsWith('Table') && Math.abs(parseFloat(tr.querySelector('td').textContent) - 53) < 1));
-  await page.waitForFunction(() => {
-    const image = document.getElementById('light-image');
-    return image.dataset.size === '256' && image.complete && !/No light/.test(document.getElementById('light-status').textContent);
-  });
+  // A new picture, and the file's own light: not the plug-in's stone still on screen.
+  await lightOf({ design: readFileSync(tolkowskyPath, 'utf8') }, lightBefore);
+  assert.doesNotMatch(await page.locator('#light-status').textContent(), /No light/);
   await page.waitForFunction(() => document.getElementById('drawing').naturalWidth > 0);
   const [download] = await Promise.all([page.waitForEvent('download'),
     page.locator('button[data-format="diagram"]').click()]);
@@ -424,10 +475,10 @@ async function tolkowskyShown(viewBefore) {
 
 test('a design file opens from the button and by a drop, and shows its facets, stone, light and downloads', async () => {
   await open();
-  await lightShown('0 x');
+  let light = (await lightShown('0 x')).src;
   let before = await viewShot();
   await chooseFile(tolkowskyPath);
-  await tolkowskyShown(before);
+  await tolkowskyShown(before, light);
   assert.ok(await page.locator('#optimise').isHidden(), 'a design file has no parameters to optimise');
   await page.screenshot({ path: path.join(artefacts, 'workbench-design.png') });
 
@@ -437,10 +488,10 @@ test('a design file opens from the button and by a drop, and shows its facets, s
   assert.ok(await page.locator('#design-facets').isVisible());
 
   await open();
-  await lightShown('0 x');
+  light = (await lightShown('0 x')).src;
   before = await viewShot();
   await dropFile('tolkowsky.asc', readFileSync(tolkowskyPath, 'utf8'));
-  await tolkowskyShown(before);
+  await tolkowskyShown(before, light);
 
   // A reload cannot bring the file back, and the page says so.
   await open('?design=tolkowsky.asc');
@@ -497,6 +548,66 @@ test('a binary design opens like its text, downloads as .gem, and the material l
   await page.waitForFunction(() => /density unknown/.test(document.querySelector('#measures tr.weight')?.textContent || ''));
   assert.match(await page.locator('#material option:checked').textContent(), /density unknown/);
   await page.screenshot({ path: path.join(artefacts, 'workbench-binary-design.png') });
+});
+
+// The measure the page shows under `name`, as a number.
+const measure = (name) => page.evaluate((label) => {
+  const row = [...document.querySelectorAll('#measures tr')].find((tr) => tr.querySelector('th')?.textContent === label);
+  return row ? Number.parseFloat(row.querySelector('td').textContent) : Number.NaN;
+}, name);
+
+test('a tier\'s angle edited in the facet table re-cuts the stone; measures and light follow; undo and redo', async () => {
+  await open();
+  let light = (await lightShown('0 x')).src;
+  let before = await viewShot();
+  await chooseFile(tolkowskyPath);
+  await tolkowskyShown(before, light);
+  const text = readFileSync(tolkowskyPath, 'utf8');
+  const crownAngle = page.locator('#facet-table input[data-tier="C1"][data-field="angle"]');
+  const original = { crown: await measure('Crown angle'), height: await measure('Crown height'), weight: await weight() };
+  assert.equal(original.crown, 34.5);
+
+  // A steeper crown: the crown mains re-cut, the later crown tiers re-meet.
+  before = await viewShot();
+  light = await lightSource();
+  await crownAngle.fill('37');
+  await crownAngle.press('Enter');
+  await page.waitForFunction(() => [...document.querySelectorAll('#measures tr')]
+    .some((tr) => tr.textContent.startsWith('Crown angle') && tr.querySelector('td').textContent === '37.00 °'));
+  await viewChanged(before, performance.now(), 'editing a tier\'s angle');
+  // The measures are those of the re-met design, as /api/stone gives them.
+  const edited = await page.evaluate(async (request) => {
+    const response = await fetch('/api/stone', {
+      method: 'POST', headers: { 'Content-Type': 'application/json' }, body: JSON.stringify(request),
+    });
+    return (await response.json()).measures;
+  }, { design: text, tiers: ['C1:angle=37deg'] });
+  assert.equal(await measure('Crown height'), Number(edited.crown_height_pct.toFixed(1)));
+  assert.equal(await measure('Table'), Number(edited.table_pct.toFixed(1)));
+  assert.notEqual(await measure('Crown height'), original.height);
+  assert.equal(await weight(), `${edited.carats.toFixed(3)} ct`);
+  assert.notEqual(await weight(), original.weight);
+  assert.equal(await crownAngle.inputValue(), '37');
+  await lightOf({ design: text, tiers: ['C1:angle=37deg'] }, light);
+  assert.equal(await page.locator('#undo').isEnabled(), true);
+  await page.screenshot({ path: path.join(artefacts, 'workbench-design-edited.png') });
+
+  // Undo: the file's own stone, light and table again; redo: the edit again.
+  light = await lightSource();
+  await page.locator('#undo').click();
+  await page.waitForFunction(() => document.querySelector('#facet-table input[data-tier="C1"][data-field="angle"]')?.value === '34.5');
+  await page.waitForFunction(() => [...document.querySelectorAll('#measures tr')]
+    .some((tr) => tr.textContent.startsWith('Crown angle') && tr.querySelector('td').textContent === '34.50 °'));
+  assert.equal(await weight(), original.weight);
+  await lightOf({ design: text }, light);
+  await page.keyboard.press('Control+y');
+  await page.waitForFunction(() => document.querySelector('#facet-table input[data-tier="C1"][data-field="angle"]')?.value === '37');
+
+  // A value that is not a number is refused at once, and nothing changes.
+  await crownAngle.fill('steep');
+  await crownAngle.press('Enter');
+  assert.match(await page.locator('#status').textContent(), /Tier C1: 'steep' is not a number/);
+  assert.equal(await crownAngle.inputValue(), '37');
 });
 
 test('a file the reader refuses shows its message and changes nothing else', async () => {

@@ -270,6 +270,91 @@ TEST(DesignInput, ThePublishedBrilliantIsTracedAsTheDiamondItsIndexNames) {
     EXPECT_NEAR(nlohmann::json::parse(quartz.out)["refractive_index"].get<double>(), 1.54421, 1e-5);
 }
 
+// The designer's sheet as `diagram --format json` gives it.
+nlohmann::json Sheet(const std::string& design) {
+    const CommandResult r = RunHost("diagram " + design + " --format json");
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    return r.exitCode == 0 ? nlohmann::json::parse(r.out) : nlohmann::json::object();
+}
+
+// What a cutter reads of a tier: its name, place, kind, angle, distance,
+// indices as written, the meet points and the designer's note.
+nlohmann::json CutterView(const nlohmann::json& sheet) {
+    nlohmann::json tiers = nlohmann::json::array();
+    for (const auto& tier : sheet["tiers"]) {
+        nlohmann::json indices = nlohmann::json::array();
+        for (const auto& f : tier["facets"]) indices.push_back(f["fractional_index"]);
+        tiers.push_back({tier["name"], tier["kind"], tier["angle_deg"], tier["distance_mm"], indices, tier["cue"],
+                         tier["note"]});
+    }
+    return {{"gear", sheet["gear"]}, {"gear_offset", sheet["gear_offset"]}, {"tiers", tiers}};
+}
+
+TEST(DesignInput, TheDesignersSheetSurvivesDiagramAndExport) {
+    const std::string fixture = Quoted(kFixtures + "/reversed-gear.asc");
+    const nlohmann::json sheet = Sheet(fixture);
+    EXPECT_EQ(sheet["names"], "designer");
+    EXPECT_EQ(sheet["gear"], -96);
+    EXPECT_EQ(sheet["gear_offset"], 48.0);
+    struct Expected {
+        const char* name;
+        int line;
+        const char* kind;
+        std::vector<double> indices;
+        const char* note;
+    };
+    const std::vector<double> odd{3, 9, 15, 21, 27, 33, 39, 45, 51, 57, 63, 69, 75, 81, 87, 93};
+    const std::vector<Expected> expected{
+        {"1", 7, "pavilion main", {-96, -12, -24, -36, -48, -60, -72, -84}, "Cut to the culet point"},
+        {"2", 8, "lower girdle", odd, "Meet 1 at the girdle line"},
+        {"G1", 10, "girdle", odd, "Fix girdle width."},
+        {"A", 11, "crown main", {96, 12, 24, 36, 48, 60, 72, 84}, "Meet A-girdle"},
+        {"B", 12, "upper girdle", odd, ""},
+        {"C", 13, "star", {6, 18, 30, 42, 54, 66, 78, 90}, "(Star: optional)"},
+        {"T", 14, "table", {96}, "Meet A and C"},
+    };
+    ASSERT_EQ(sheet["tiers"].size(), expected.size()) << sheet.dump(1);
+    for (std::size_t t = 0; t < expected.size(); ++t) {
+        const auto& tier = sheet["tiers"][t];
+        SCOPED_TRACE(expected[t].name);
+        EXPECT_EQ(tier["name"], expected[t].name);
+        EXPECT_EQ(tier["line"], expected[t].line);
+        EXPECT_EQ(tier["kind"], expected[t].kind);
+        EXPECT_EQ(tier["note"], expected[t].note);
+        std::vector<double> indices;
+        for (const auto& f : tier["facets"]) indices.push_back(f["fractional_index"].get<double>());
+        EXPECT_EQ(indices, expected[t].indices);
+    }
+    // The derived meet points stand beside the notes, in the designer's names.
+    EXPECT_EQ(sheet["tiers"][1]["cue"], "meet 1");
+    EXPECT_EQ(sheet["tiers"][6]["cue"], "meet A, C");
+
+    const CommandResult text = RunHost("diagram " + fixture + " --format text");
+    ASSERT_EQ(text.exitCode, 0) << text.err;
+    EXPECT_NE(text.out.find("gear -96 offset 48.0 (counting counterclockwise)"), std::string::npos) << text.out;
+    EXPECT_EQ(text.out.find("gear 96"), std::string::npos) << text.out;
+    for (const Expected& e : expected) {
+        if (*e.note) {
+            EXPECT_NE(text.out.find(e.note), std::string::npos) << e.note;
+        }
+        EXPECT_NE(text.out.find("\n  " + std::string(e.name) + " "), std::string::npos) << e.name << "\n" << text.out;
+    }
+
+    ScratchFolder folder;
+    const CommandResult exported = RunHost("export " + fixture + " -o " + Quoted(folder / "again.asc"));
+    ASSERT_EQ(exported.exitCode, 0) << exported.err;
+    const std::string again = Read(folder / "again.asc");
+    EXPECT_NE(again.find("\r\ng -96 48.0\r\n"), std::string::npos) << again;
+    EXPECT_NE(again.find("\r\nI 1.540\r\n"), std::string::npos) << again;
+    EXPECT_EQ(CutterView(Sheet(Quoted(folder / "again.asc"))), CutterView(sheet));
+
+    const CommandResult svg = RunHost("diagram " + fixture + " -o " + Quoted(folder / "sheet.svg"));
+    ASSERT_EQ(svg.exitCode, 0) << svg.err;
+    const std::string drawing = Read(folder / "sheet.svg");
+    EXPECT_NE(drawing.find("gear -96 offset 48.0"), std::string::npos);
+    EXPECT_NE(drawing.find("Fix girdle width."), std::string::npos);
+}
+
 TEST(DesignInput, BadFilesAreRefusedAndNothingIsWritten) {
     ScratchFolder folder;
     const auto write = [&](const std::string& name, const std::string& text) {

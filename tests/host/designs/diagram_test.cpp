@@ -1,6 +1,7 @@
 // The diagram's layout: every piece of text inside the printable page of
 // both A4 and Letter, and no two text boxes overlapping, for a brilliant
 // and for a design with more tiers than the page holds.
+#include "designs/design_sheet.hpp"
 #include "designs/design_solid.hpp"
 #include "designs/diagram.hpp"
 #include "designs/facet_analysis.hpp"
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <sstream>
 #include <string>
 
 namespace {
@@ -34,9 +36,11 @@ void ExpectLaidOut(const Diagram& d) {
     EXPECT_NE(d.svg.find("width=\"210mm\" height=\"279mm\""), std::string::npos);
 }
 
-Diagram Draw(const std::string& text) {
-    const DesignSolid built = BuildDesignSolid(ParseGemCad(text, "d.asc"));
-    const FacetAnalysis a = AnalyseFacets(built.solid, 96);
+Diagram Draw(const std::string& text, bool designersSheet = false) {
+    const Design design = ParseGemCad(text, "d.asc");
+    const DesignSolid built = BuildDesignSolid(design);
+    const FacetAnalysis a =
+        designersSheet ? DesignSheet(design, built.solid, built.lineOfFace) : AnalyseFacets(built.solid, 96);
     const DiagramFigures f = MeasureFigures(built.solid, cutting::host::solid::kDiamondDensity, "diamond", 2.417);
     return RenderDiagram(built.solid, a, f, "A title & <more>", {"a subtitle"});
 }
@@ -64,9 +68,34 @@ TEST(Diagram, MoreTiersThanThePageHoldsAreCountedNotCrammed) {
         text += std::to_string(k % 96 + 1);
         text += '\n';
     }
-    const Diagram d = Draw(text);
+    for (const bool sheet : {false, true}) {
+        SCOPED_TRACE(sheet ? "the designer's sheet, a note on every tier" : "the facet analysis");
+        std::string noted;
+        std::istringstream lines(text);
+        for (std::string line; std::getline(lines, line);) {
+            if (sheet && line.rfind("a ", 0) == 0) line += " G Meet the girdle and the facet before";
+            noted += line + "\n";
+        }
+        const Diagram d = Draw(noted, sheet);
+        ExpectLaidOut(d);
+        EXPECT_GT(d.omittedTiers, 0);
+        if (sheet) {
+            EXPECT_NE(d.svg.find("Meet the girdle and the facet before"), std::string::npos);
+        }
+    }
+}
+
+TEST(Diagram, ADesignersSheetShowsItsNamesNotesAndGearAsWritten) {
+    const Diagram d = Draw(designs_tests::FixtureText("reversed-gear.asc"), true);
     ExpectLaidOut(d);
-    EXPECT_GT(d.omittedTiers, 0);
+    EXPECT_EQ(d.tableRows, 7);
+    EXPECT_EQ(d.omittedTiers, 0);
+    std::set<std::string> labelled, text;
+    for (const TextBox& b : d.boxes) (b.label ? labelled : text).insert(b.text);
+    EXPECT_EQ(labelled, (std::set<std::string>{"1", "2", "A", "B", "C", "T"}));
+    for (const char* note : {"\u201cFix girdle width.\u201d", "\u201cMeet A-girdle\u201d", "\u201c(Star: optional)\u201d"})
+        EXPECT_EQ(text.count(note), 1u) << note;
+    EXPECT_EQ(text.count("n = 2.4170, gear -96 offset 48.0"), 1u);
 }
 
 TEST(Diagram, IndexListsUseTwoDigitsOnSmallGears) {

@@ -25,6 +25,7 @@
 #include <string_view>
 #include <thread>
 #include <tuple>
+#include <vector>
 
 namespace {
 
@@ -73,6 +74,14 @@ protected:
     static inline std::string tolkowsky_;
 };
 
+// The "error" of an error answer, "" for any other body.
+std::string ErrorOf(const std::string& body) {
+    const json answer = json::parse(body, nullptr, false);
+    if (!answer.is_object() || !answer.contains("error")) return "";
+    const json& error = answer.at("error");
+    return error.is_string() ? error.get<std::string>() : "";
+}
+
 const json* FindTier(const json& stone, const std::string& name) {
     for (const json& tier : stone["facet_table"]["tiers"]) {
         if (tier["name"] == name) return &tier;
@@ -96,7 +105,7 @@ TEST_F(ServeDesignFile, AStoneFromADesignHasItsMeshMeasuresAndFacetTable) {
     EXPECT_NEAR((*crownMains)["angle_deg"].get<double>(), 34.5, 1e-6);
     std::vector<int> indices;
     for (const json& facet : (*crownMains)["facets"]) indices.push_back(facet["index"].get<int>());
-    EXPECT_EQ(indices, (std::vector<int>{12, 24, 36, 48, 60, 72, 84, 96}));
+    EXPECT_EQ(indices, (std::vector<int>{96, 12, 24, 36, 48, 60, 72, 84}));  // as the file writes them
     EXPECT_FALSE((*crownMains)["cue"].get<std::string>().empty());
 
     const json sapphire = PostJson("/api/stone", {{"design", tolkowsky_}, {"material", "sapphire"}});
@@ -168,6 +177,48 @@ TEST_F(ServeDesignFile, ExportsADesignUnderItsTitleAndItsFileReadsBack) {
     EXPECT_NE(diagram->body.find("<svg"), std::string::npos);
 }
 
+TEST_F(ServeDesignFile, ADesignKeepsItsDesignersSheetInTheFacetTableAndTheAscExport) {
+    const std::string text = ReadText(REVERSED_GEAR_DESIGN);
+    const json stone = PostJson("/api/stone", {{"design", text}});
+    const json& sheet = stone["facet_table"];
+    EXPECT_EQ(sheet["names"], "designer");
+    EXPECT_EQ(sheet["gear"], -96);
+    EXPECT_EQ(sheet["gear_offset"], 48.0);
+    json names = json::array(), notes = json::array();
+    for (const json& tier : sheet["tiers"]) {
+        names.push_back(tier["name"]);
+        notes.push_back(tier["note"]);
+    }
+    EXPECT_EQ(names, json({"1", "2", "G1", "A", "B", "C", "T"}));
+    EXPECT_EQ(notes, json({"Cut to the culet point", "Meet 1 at the girdle line", "Fix girdle width.", "Meet A-girdle", "",
+                           "(Star: optional)", "Meet A and C"}));
+    EXPECT_EQ(sheet["tiers"][0]["indices"], json({-96, -12, -24, -36, -48, -60, -72, -84}));
+
+    // The .asc download is the design's own lines again, not a re-derived analysis.
+    auto asc = Post("/api/export", {{"design", text}, {"format", "asc"}});
+    ASSERT_TRUE(asc && asc->status == 200) << (asc ? asc->body : "");
+    const designs::Design read = designs::ParseGemCad(text, "reversed-gear.asc");
+    const designs::Design back = designs::ParseGemCad(asc->body, "exported");
+    EXPECT_EQ(back.gear, -96);
+    EXPECT_EQ(back.gearOffset, 48.0);
+    EXPECT_EQ(back.refractiveIndex, read.refractiveIndex);
+    EXPECT_EQ(back.titles, read.titles);
+    ASSERT_EQ(back.facets.size(), read.facets.size());
+    for (std::size_t l = 0; l < read.facets.size(); ++l) {
+        SCOPED_TRACE(read.facets[l].name);
+        EXPECT_EQ(back.facets[l].name, read.facets[l].name);
+        EXPECT_EQ(back.facets[l].instruction, read.facets[l].instruction);
+        EXPECT_EQ(back.facets[l].angleDeg, read.facets[l].angleDeg);
+        EXPECT_EQ(back.facets[l].distance, read.facets[l].distance);
+        EXPECT_EQ(back.facets[l].indices, read.facets[l].indices);
+    }
+
+    auto diagram = Post("/api/export", {{"design", text}, {"format", "diagram"}});
+    ASSERT_TRUE(diagram && diagram->status == 200);
+    EXPECT_NE(diagram->body.find("gear -96 offset 48.0"), std::string::npos);
+    EXPECT_NE(diagram->body.find("Meet A-girdle"), std::string::npos);
+}
+
 TEST_F(ServeDesignFile, AFileTheReaderRefusesIsABadRequestWithItsMessage) {
     struct Case {
         json body;
@@ -195,11 +246,7 @@ TEST_F(ServeDesignFile, AFileTheReaderRefusesIsABadRequestWithItsMessage) {
             auto result = Post(std::string(path), body);
             ASSERT_TRUE(result) << path;
             EXPECT_EQ(result->status, 400) << path << " " << body.dump() << ": " << result->body;
-            const json error = json::parse(result->body, nullptr, false);
-            const std::string message = error.is_object() && error.contains("error") && error["error"].is_string()
-                                            ? error["error"].get<std::string>()
-                                            : std::string();
-            EXPECT_EQ(message.rfind(c.error, 0), 0u) << path << ": " << result->body;
+            EXPECT_EQ(ErrorOf(result->body).rfind(c.error, 0), 0u) << path << ": " << result->body;
         }
     }
     // Where only a plug-in's stone makes sense, a design file is refused by name.
@@ -280,7 +327,7 @@ TEST_F(ServeDesignFile, TierEditsChangeTheDesignEveryRouteAnswersFor) {
         auto result = Post("/api/stone", c.body);
         ASSERT_TRUE(result);
         EXPECT_EQ(result->status, 400) << result->body;
-        EXPECT_EQ(json::parse(result->body, nullptr, false).value("error", "").rfind(c.error, 0), 0u) << result->body;
+        EXPECT_EQ(ErrorOf(result->body).rfind(c.error, 0), 0u) << result->body;
     }
 }
 

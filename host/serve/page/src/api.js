@@ -33,11 +33,15 @@ export async function postJson(path, body, signal = undefined) {
 }
 
 // The design as the API takes it: a plug-in's stone, or a design file's text
-// (or a binary design's bytes in base64).
+// (or a binary design's bytes in base64) with its tier edits ("NAME:angle=41deg").
 export function designBody(design) {
   const fileBody = (file) => (file.gem !== undefined ? { designGem: file.gem } : { design: file.text });
   const body = design.file ? fileBody(design.file)
     : { plugin: design.plugin, cutting: design.cutting, edits: design.edits };
+  if (design.file && design.tiers?.length) {  // tier edits, in order, and whether later tiers re-meet
+    body.tiers = design.tiers;
+    if (design.meet === false) body.meet = false;
+  }
   if (design.material) body.material = design.material;
   return body;
 }

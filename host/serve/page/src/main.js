@@ -40,8 +40,9 @@ const designPanel = new DesignPanel({
   section: $('design-facets'),
   table: $('facet-table'),
   title: $('design-title'),
+  gear: $('design-gear'),
   note: $('design-note'),
-}, (file) => openFile(file), (message) => setStatus(message));
+}, (file) => openFile(file), (message) => setStatus(message), (edit) => editTier(edit));
 const library = new LibraryPanel({
   section: $('library'),
   text: $('library-text'),
@@ -91,6 +92,15 @@ const panel = new ParameterPanel($('parameters'), (edit, final) => {
   showDesign(design);
 });
 
+// A tier edit of a design file: one undo step, traced at once.
+function editTier(edit) {
+  const base = history.current;
+  const design = { ...base, tiers: withEdit(base.tiers ?? [], edit), editedAt: performance.now() };
+  history.push(design);
+  light.follow(design, true);
+  showDesign(design);
+}
+
 function setStatus(message) {
   ui.status.textContent = message;
 }
@@ -118,7 +128,12 @@ const panels = [
       if (stone.accepted) drawing.refresh(history.current);
     },
   },
-  { show(stone, design) { designPanel.show(stone, design.file?.name); } },
+  {
+    show(stone, design) {
+      designPanel.show(stone, design.file?.name);
+      $('design-meet').checked = design.meet !== false;
+    },
+  },
   { show(stone, design) { light.show(design, stone.accepted); } },
   {
     show(stone, design) {
@@ -281,6 +296,12 @@ async function start() {
   ui.material.addEventListener('change', () => {
     materialFollowsDesign = false;
     const changed = { ...history.current, material: ui.material.value };
+    history.push(changed);
+    showDesign(changed);
+  });
+  $('design-meet').addEventListener('change', (event) => {
+    if (!history.current.file) return;
+    const changed = { ...history.current, meet: event.target.checked, editedAt: performance.now() };
     history.push(changed);
     showDesign(changed);
   });
