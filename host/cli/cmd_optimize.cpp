@@ -191,7 +191,7 @@ void RunDesignOptimize(const OptimizeOptions& options) {
     }
     designs::OpenedDesign opened;
     try {
-        opened = designs::OpenDesignText(text, options.stone.plugin, path.stem().string(),
+        opened = designs::OpenDesignBytes(text, options.stone.plugin, path.stem().string(),
                                          {options.stone.tiers, !options.stone.noMeet});
     } catch (const designs::DesignError& e) {
         const std::string what = e.what();

@@ -81,7 +81,7 @@ void RunDesignSweepCommand(const SweepOptions& options, MapFormat format, const 
     text << in.rdbuf();
     designs::OpenedDesign opened;
     try {
-        opened = designs::OpenDesignText(text.str(), options.stone.plugin, path.stem().string(),
+        opened = designs::OpenDesignBytes(text.str(), options.stone.plugin, path.stem().string(),
                                          {options.stone.tiers, !options.stone.noMeet});
     } catch (const designs::DesignError& e) {
         const std::string what = e.what();

@@ -39,7 +39,7 @@ std::string ShapeClass(double lengthToWidth, double fill, int symmetry, bool mir
 }  // namespace
 
 designs::OpenedDesign ReadDesignBytes(std::string_view bytes, const std::string& source) {
-    return designs::OpenDesignText(bytes, source, std::filesystem::path(source).stem().string());
+    return designs::OpenDesignBytes(bytes, source, std::filesystem::path(source).stem().string());
 }
 
 DesignSummary SummariseDesign(const designs::OpenedDesign& opened) {

@@ -3,6 +3,7 @@
 #include "core/errors.hpp"
 #include "core/stone_setup.hpp"
 #include "designs/design_error.hpp"
+#include "designs/design_text.hpp"
 #include "designs/gemcad.hpp"
 #include "evaluate/material_choice.hpp"
 #include "library_error.hpp"
@@ -47,7 +48,7 @@ std::optional<Rebuild> RebuildOf(const designs::Design& design) {
 
 RetargetResult RetargetPluginStone(const DesignEntry& entry, const std::string& bytes,
                                    const RetargetSettings& settings) {
-    const designs::Design design = designs::ParseGemCad(bytes, entry.summary.title);
+    const designs::Design design = designs::ReadDesignBytes(bytes, entry.summary.title);
     const std::optional<Rebuild> rebuild = RebuildOf(design);
     if (!rebuild) return {std::nullopt, "a design of facets alone: it needs the design optimiser"};
     try {
