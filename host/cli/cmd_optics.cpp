@@ -37,6 +37,7 @@ struct OpticsOptions {
     LightOptions light;
     bool force = false;
     bool json = false;
+    bool lookFire = false;  // the look renderer's fire too: some seconds more
 };
 
 // Two decimals; a value that rounds to zero reads 0.00, not -0.00 (roulette's dropped balance).
@@ -78,7 +79,7 @@ void RunOptics(const OpticsOptions& options) {
             segments += result.segments;
             // At the figures' size where that is smaller than the fire's own.
             const look::FireSettings fireSettings{std::min(request.size, look::kFireSize), look::kFireSamples};
-            lookFires.push_back(request.fire ? std::optional(look::MeasureFire(stone.solid, request.index,
+            lookFires.push_back(request.fire && options.lookFire ? std::optional(look::MeasureFire(stone.solid, request.index,
                                                                                request.threads, tilt, fireSettings))
                                              : std::nullopt);
             index = result.indexUsed;
@@ -90,7 +91,7 @@ void RunOptics(const OpticsOptions& options) {
     if (showProgress) DrawProgressBar(rows.size(), plan.tilts.size());
     const optics::LightFigures mean = optics::MeanFigures(rows);
     std::optional<double> meanLookFire;
-    if (request.fire) {
+    if (request.fire && options.lookFire) {
         meanLookFire = 0.0;
         for (const auto& fire : lookFires) *meanLookFire += *fire / static_cast<double>(lookFires.size());
     }
@@ -150,6 +151,9 @@ void AddOpticsCommand(CLI::App& app) {
     AddLightOptions(*command, options->light, 512);
     command->add_flag("--force", options->force, "trace even a parameter set the plug-in rejects");
     command->add_flag("--json", options->json, "print JSON");
+    command->add_flag("--look-fire", options->lookFire,
+                      "also the look renderer's fire (look fire C*, docs/look.md): renders the stone under the spotlit "
+                      "room at the tilt and 10 deg either side, some seconds more");
     command->callback([options] { RunOptics(*options); });
 }
 
