@@ -111,6 +111,7 @@ RankPlan PlanRank(const RankSettings& settings) {
     plan.request.fire = settings.fire;
     plan.request.views = false;
     plan.request.threads = 1;
+    plan.request.limits.rouletteWeight = optics::kRouletteWeight;  // converged, as optics traces
     plan.tilts = ParseTilts(settings.tilts);
     return plan;
 }

@@ -63,6 +63,7 @@ optics::LightRequest RequestOf(const LightArguments& arguments, const MaterialCh
     request.size = arguments.size;
     request.fire = arguments.fire;
     request.threads = std::max(1u, std::thread::hardware_concurrency());
+    request.limits.rouletteWeight = optics::kRouletteWeight;  // converged, as optics traces
     return request;
 }
 
@@ -119,6 +120,7 @@ nlohmann::json PyStone::Light(const LightArguments& arguments) const {
     json["uncounted"] = mean.uncounted;
     json["outline_pixels"] = mean.outlinePixels;
     json["table_pixels"] = mean.tablePixels;
+    json["look-fire"] = nullptr;  // as optics without --look-fire
     return json;
 }
 

@@ -506,14 +506,13 @@ test('a design file opens from the button and by a drop, and shows its facets, s
   assert.ok(await page.locator('#parameters').isVisible());
 });
 
-// The facet table's C1 row and the measures' table once a design is open.
+// The facet table's C1 angle and indices once a design is open.
 async function designShown(fileName) {
   await page.waitForFunction((name) => !document.getElementById('design-facets').hidden
     && document.getElementById('design-title').textContent.endsWith(`(${name})`)
-    && document.querySelectorAll('#facet-table tbody tr').length > 0, fileName);
-  const rows = await page.locator('#facet-table tbody tr').evaluateAll((trs) => trs.map((tr) =>
-    [...tr.children].map((cell) => cell.textContent)));
-  return rows.find(([tier]) => tier.startsWith('C1'));
+    && document.querySelector('#facet-table input[data-tier="C1"][data-field="angle"]'), fileName);
+  const value = (field) => page.locator(`#facet-table input[data-tier="C1"][data-field="${field}"]`).inputValue();
+  return { angle: await value('angle'), indices: await value('index') };
 }
 
 async function weightShown() {
@@ -530,8 +529,8 @@ test('a binary design opens like its text, downloads as .gem, and the material l
   await chooseFile(gemPath);
   const crown = await designShown('tolkowsky.gem');
   await viewChanged(before, performance.now(), 'opening a binary design');
-  assert.equal(crown[1], '34.50°');
-  assert.equal(crown[2], '12-24-36-48-60-72-84-96');
+  assert.equal(crown.angle, '34.5');
+  assert.deepEqual(crown.indices.split(/[\s,]+/).map(Number).sort((a, b) => a - b), [12, 24, 36, 48, 60, 72, 84, 96]);
   assert.equal(await page.locator('#material').inputValue(), 'diamond');
   assert.match(await weightShown(), /diamond/);
   const [download] = await Promise.all([page.waitForEvent('download'), page.locator('button[data-format="gem"]').click()]);

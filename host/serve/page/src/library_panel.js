@@ -15,7 +15,8 @@ function number(value, decimals) {
 }
 
 export class LibraryPanel {
-  // `material()` names the page's material; `onOpen({name, text})` opens a design file.
+  // `material()` names the page's material (diamond while a design of unknown density shows its own index);
+  // `onOpen({name, text})` opens a design file.
   constructor(elements, material, onOpen, onStatus) {
     this.el = elements;
     this.material = material;

@@ -54,7 +54,7 @@ const library = new LibraryPanel({
   rank: $('library-rank'),
   count: $('library-count'),
   list: $('library-list'),
-}, () => ui.material.value, (file) => openFile(file), (message) => setStatus(message));
+}, () => ui.material.value || 'diamond', (file) => openFile(file), (message) => setStatus(message));
 let history = null;
 let plugins = [];
 let downloads = null;
