@@ -6,6 +6,8 @@
 #include "commands.hpp"
 #include "core/dynamic_library.hpp"
 #include "core/errors.hpp"
+#include "export/export_error.hpp"
+#include "export/export_file.hpp"
 #include "library/library_error.hpp"
 #include "library/library_find.hpp"
 #include "library/library_import.hpp"
@@ -24,7 +26,9 @@
 #include <csignal>
 #include <cstring>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -248,18 +252,18 @@ struct RankOptions {
 
 extern "C" char** environ;
 
-// Ranks on a Dask cluster through the Python module (`python3 -m cutting
-// rank`), which writes the figures into the same library file. Returns its
-// counts.
-lib::RankReport RankOnDask(const lib::Library& library, const RankOptions& options) {
+// Runs `python3 -m cutting COMMAND ...` (the Dask side of a library
+// command, which writes its results into the same library file) and returns
+// the JSON it prints; its own one-line error on stderr and its exit status
+// otherwise.
+nlohmann::json RunCuttingModule(std::vector<std::string> moduleArguments) {
     // The interpreter the module is installed for: Debian's, unless CUTTING_PYTHON names another.
     const char* python = std::getenv("CUTTING_PYTHON");
     const std::string interpreter = python && *python                           ? python
                                     : std::filesystem::exists("/usr/bin/python3") ? "/usr/bin/python3"
                                                                                   : "python3";
-    std::vector<std::string> arguments = {interpreter, "-m", "cutting", "rank", "--library", library.Path().string(),
-                                          "--material", options.rank.material, "--tilts=" + options.rank.tilts,
-                                          "--size", std::to_string(options.rank.size), "--dask", *options.dask};
+    std::vector<std::string> arguments = {interpreter, "-m", "cutting"};
+    arguments.insert(arguments.end(), moduleArguments.begin(), moduleArguments.end());
     // A build tree's module, beside its programs, comes before an installed one.
     const std::filesystem::path built = ExecutableDirectory().parent_path() / "python";
     std::vector<std::string> environment;
@@ -304,17 +308,25 @@ lib::RankReport RankOnDask(const lib::Library& library, const RankOptions& optio
     while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }
     const int code = WIFEXITED(status) ? WEXITSTATUS(status) : kExitUsage;
+    if (!nlohmann::json::accept(output)) throw Exit{code == kExitSuccess ? kExitUsage : code};
+    return nlohmann::json::parse(output);
+}
+
+// Ranks on a Dask cluster through the Python module (`python3 -m cutting
+// rank`). Returns its counts.
+lib::RankReport RankOnDask(const lib::Library& library, const RankOptions& options) {
+    const nlohmann::json counts = RunCuttingModule({"rank", "--library", library.Path().string(), "--material",
+                                                    options.rank.material, "--tilts=" + options.rank.tilts, "--size",
+                                                    std::to_string(options.rank.size), "--dask", *options.dask});
     lib::RankReport report;
     try {
-        const nlohmann::json counts = nlohmann::json::parse(output);
         report.designs = counts.at("designs");
         report.traced = counts.at("traced");
         report.cached = counts.at("cached");
         report.failed = counts.at("failed");
         report.stopped = counts.at("stopped");
     } catch (const nlohmann::json::exception&) {
-        // The module printed its own one-line error on stderr.
-        throw Exit{code == kExitSuccess ? kExitUsage : code};
+        throw InputError("the Dask run answered with counts that do not read");
     }
     return report;
 }
@@ -369,8 +381,64 @@ void RunRank(const RankOptions& options) {
 struct RetargetOptions {
     LibraryOption library;
     lib::RetargetSettings settings;
+    std::optional<std::string> dask;
+    std::string save;  // a folder for the retargeted design files
     bool json = false;
 };
+
+// Retargets on a Dask cluster through the Python module (`python3 -m
+// cutting retarget`). Returns its counts.
+lib::RetargetReport RetargetOnDask(const lib::Library& library, const lib::RetargetSettings& settings,
+                                   const std::string& dask) {
+    const nlohmann::json counts = RunCuttingModule(
+        {"retarget", "--library", library.Path().string(), "--material", settings.material, "--tilts=" + settings.tilts,
+         "--starts", std::to_string(settings.starts), "--evaluations", std::to_string(settings.evaluations),
+         "--search-size", std::to_string(settings.searchSize), "--confirm-size", std::to_string(settings.confirmSize),
+         "--dask", dask});
+    lib::RetargetReport report;
+    try {
+        report.designs = counts.at("designs");
+        report.optimised = counts.at("optimised");
+        report.done = counts.at("already_done");
+        for (const nlohmann::json& skip : counts.at("skipped"))
+            report.skips.emplace_back(skip.at("title").get<std::string>(), skip.at("why").get<std::string>());
+        report.skipped = report.skips.size();
+        report.stopped = counts.at("stopped");
+    } catch (const nlohmann::json::exception&) {
+        throw InputError("the Dask run answered with counts that do not read");
+    }
+    return report;
+}
+
+// Where a retargeted design's file is saved: its original's name with the
+// material, in the original's format ("SRB.asc" for diamond: "SRB-diamond.asc").
+std::filesystem::path RetargetFileName(const std::filesystem::path& folder, const lib::DesignEntry& design,
+                                       const lib::Retarget& r) {
+    const std::string stem = design.paths.empty() ? "design-" + std::to_string(design.id)
+                                                  : std::filesystem::path(design.paths.front()).stem().string();
+    return folder / (stem + "-" + r.material + "." + (r.fileFormat.empty() ? "asc" : r.fileFormat));
+}
+
+// Writes each retargeted design that has its file into the folder; returns the paths written.
+std::map<std::int64_t, std::string> SaveRetargets(lib::Library& library, const std::vector<lib::Retarget>& retargets,
+                                                   const std::string& folder) {
+    std::map<std::int64_t, std::string> written;
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    if (error) throw InputError(fmt::format("cannot create the folder '{}': {}", folder, error.message()));
+    for (const lib::Retarget& r : retargets) {
+        const auto design = library.Design(r.designId);
+        if (!design || r.file.empty()) continue;
+        const std::filesystem::path path = RetargetFileName(folder, *design, r);
+        try {
+            exporter::WriteFileAtomically(path, r.file);
+        } catch (const exporter::ExportError& e) {
+            throw InputError(e.what());
+        }
+        written[r.designId] = path.string();
+    }
+    return written;
+}
 
 void RunRetarget(const RetargetOptions& options) {
     auto library = options.library.Open();
@@ -378,12 +446,19 @@ void RunRetarget(const RetargetOptions& options) {
     lib::RetargetSettings settings = options.settings;
     settings.searchSize = std::min(settings.searchSize, settings.confirmSize);
     try {
-        StopOnInterrupt interrupt;
-        report = lib::RetargetLibrary(*library, settings, lib::RetargetPluginStone, TerminalControl());
+        StopOnInterrupt interrupt;  // on Dask, the Python side stops the cluster's work and keeps what is done
+        if (options.dask) {
+            lib::CheckRetargetSettings(settings);
+            report = RetargetOnDask(*library, settings, *options.dask);
+        } else {
+            report = lib::RetargetLibrary(*library, settings, lib::RetargetDesign, TerminalControl());
+        }
     } catch (const lib::LibraryError& error) {
         throw InputError(error.what());
     }
     const auto retargets = library->Retargets(options.settings.material);
+    const std::map<std::int64_t, std::string> saved =
+        options.save.empty() ? std::map<std::int64_t, std::string>{} : SaveRetargets(*library, retargets, options.save);
     if (options.json) {
         nlohmann::json results = nlohmann::json::array();
         for (const lib::Retarget& r : retargets) {
@@ -394,6 +469,8 @@ void RunRetarget(const RetargetOptions& options) {
                                {"before", r.before},
                                {"after", r.after},
                                {"gain", r.after - r.before},
+                               {"format", r.fileFormat},
+                               {"saved", saved.contains(r.designId) ? nlohmann::json(saved.at(r.designId)) : nullptr},
                                {"result", nlohmann::json::parse(r.resultJson)}});
         }
         nlohmann::json skips = nlohmann::json::array();
@@ -419,6 +496,7 @@ void RunRetarget(const RetargetOptions& options) {
         for (const auto& [title, why] : report.skips) fmt::print(stderr, "cutting-host: {}: skipped: {}\n", title, why);
         fmt::print("{} designs for {}: {} optimised now, {} before, {} skipped\n", report.designs,
                    options.settings.material, report.optimised, report.done, report.skipped);
+        if (!options.save.empty()) fmt::print("Wrote {} design files into {}\n", saved.size(), options.save);
     }
     if (report.stopped) {
         fmt::print(stderr, "cutting-host: stopped; the results are kept: run the same command to complete it\n");
@@ -498,6 +576,11 @@ void AddLibraryCommand(CLI::App& app) {
                                 "evaluations per start (default: the optimiser's)");
     retargetCommand->add_option("--size", retarget->settings.confirmSize,
                                 "pixels of the traces that confirm the result (default 256)");
+    retargetCommand->add_option("--dask", retarget->dask,
+                                "retarget on a Dask cluster: the scheduler's ADDRESS, or local (as for rank)");
+    retargetCommand->add_option("--save", retarget->save,
+                                "write each retargeted design file into FOLDER, named after its original and the "
+                                "material (SRB-diamond.asc; a .gem stays a .gem)");
     retargetCommand->add_flag("--json", retarget->json, "print JSON");
     retargetCommand->callback([retarget] { RunRetarget(*retarget); });
 }

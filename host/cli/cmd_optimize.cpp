@@ -9,6 +9,7 @@
 #include "cutting_summary.hpp"
 #include "designs/design_error.hpp"
 #include "designs/design_text.hpp"
+#include "designs/gem_binary.hpp"
 #include "evaluate/design_index.hpp"
 #include "evaluate/material_choice.hpp"
 #include "export/export_error.hpp"
@@ -173,11 +174,20 @@ OptimizeRequest RequestFrom(const OptimizeOptions& options, const MaterialChoice
     return request;
 }
 
+// Whether a design written to `path` is the binary .gem (else GemCad text).
+bool IsBinaryDesignName(const std::string& path) {
+    std::string extension = std::filesystem::path(path).extension().string();
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return extension == ".gem";
+}
+
 // A design's tier angles searched: in its own material unless one is named
 // (--retarget names the material to re-angle the design for).
 void RunDesignOptimize(const OptimizeOptions& options) {
     if (!options.output.empty() && !IsDesignFile(options.output))
-        throw InputError(fmt::format("for a design, -o writes the re-angled design: '{}' must be an .asc file", options.output));
+        throw InputError(
+            fmt::format("for a design, -o writes the re-angled design: '{}' must be an .asc or .gem file", options.output));
     if (options.retarget && (options.material || options.ri))
         throw InputError("--retarget names the material: give it alone, without --material or --ri");
     const std::filesystem::path path(options.stone.plugin);
@@ -216,7 +226,11 @@ void RunDesignOptimize(const OptimizeOptions& options) {
     result.design.refractiveIndex = solid::RefractiveIndex(request.index, solid::kSodiumD);
     if (!options.output.empty()) {
         try {
-            exporter::WriteFileAtomically(options.output, designs::WriteGemCad(result.design));
+            exporter::WriteFileAtomically(options.output, IsBinaryDesignName(options.output)
+                                                              ? designs::WriteGem(result.design)
+                                                              : designs::WriteGemCad(result.design));
+        } catch (const designs::DesignError& error) {
+            throw InputError(error.what());
         } catch (const exporter::ExportError& error) {
             throw InputError(error.what());
         }

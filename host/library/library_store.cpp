@@ -56,6 +56,8 @@ CREATE TABLE IF NOT EXISTS retargets (
   before REAL NOT NULL,
   after REAL NOT NULL,
   result TEXT NOT NULL,
+  file BLOB NOT NULL DEFAULT x'',
+  file_format TEXT NOT NULL DEFAULT '',
   PRIMARY KEY (design_id, material)
 );
 )sql";
@@ -141,6 +143,10 @@ Library::Library(const std::filesystem::path& path) : path_(path) {
     db_->Exec("PRAGMA foreign_keys = ON");
     if (version < kSchemaVersion) {
         Transaction create(*db_);
+        if (version == 1) {
+            db_->Exec("ALTER TABLE retargets ADD COLUMN file BLOB NOT NULL DEFAULT x''");
+            db_->Exec("ALTER TABLE retargets ADD COLUMN file_format TEXT NOT NULL DEFAULT ''");
+        }
         db_->Exec(kSchema);
         db_->Exec(fmt::format("PRAGMA user_version = {}", kSchemaVersion));
         create.Commit();
@@ -257,21 +263,22 @@ void Library::StoreFigures(std::int64_t designId, const std::string& settings, c
 
 void Library::StoreRetarget(const Retarget& r) {
     Statement insert = db_->Prepare(
-        "INSERT OR REPLACE INTO retargets (design_id, material, goal, before, after, result) "
-        "VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
+        "INSERT OR REPLACE INTO retargets (design_id, material, goal, before, after, result, file, file_format) "
+        "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)");
     insert.Bind(1, r.designId).Bind(2, r.material).Bind(3, r.goal).Bind(4, r.before).Bind(5, r.after);
-    insert.Bind(6, r.resultJson).Step();
+    insert.Bind(6, r.resultJson).BindBlob(7, r.file).Bind(8, r.fileFormat).Step();
 }
 
 std::vector<Retarget> Library::Retargets(const std::string& material) {
     std::vector<Retarget> retargets;
     Statement query = db_->Prepare(
-        "SELECT design_id, material, goal, before, after, result FROM retargets WHERE material = ?1 "
+        "SELECT design_id, material, goal, before, after, result, file, file_format FROM retargets WHERE material = ?1 "
         "ORDER BY design_id");
     query.Bind(1, material);
     while (query.Step()) {
         retargets.push_back(
-            {query.Int(0), query.Text(1), query.Text(2), query.Real(3), query.Real(4), query.Text(5)});
+            {query.Int(0), query.Text(1), query.Text(2), query.Real(3), query.Real(4), query.Text(5), query.Blob(6),
+             query.Text(7)});
     }
     return retargets;
 }

@@ -6,7 +6,8 @@
 //   failures  files that did not read, by path, with the reader's message
 //   figures   light figures per design and per rank settings (material,
 //             tilts, size): the cache that makes a second rank instant
-//   retargets a design optimised for a material, beside its original
+//   retargets a design optimised for a material, beside its original: the
+//             gain and the retargeted design file
 //
 // The schema's version is SQLite's user_version; a file of a newer version
 // is refused rather than changed.
@@ -25,7 +26,7 @@
 
 namespace cutting::host::library {
 
-inline constexpr int kSchemaVersion = 1;
+inline constexpr int kSchemaVersion = 2;  // 2: a retarget keeps its design file
 
 struct DesignEntry {
     std::int64_t id = 0;
@@ -54,6 +55,8 @@ struct Retarget {
     double before = 0.0;
     double after = 0.0;
     std::string resultJson;    // what was changed, for the optimiser that made it
+    std::string file;          // the retargeted design file, in the original's format; empty from older versions
+    std::string fileFormat;    // "asc", "gem"
 };
 
 class Library {

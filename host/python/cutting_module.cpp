@@ -9,6 +9,7 @@
 #include "library/library_find.hpp"
 #include "library/library_import.hpp"
 #include "library/library_rank.hpp"
+#include "library/library_retarget.hpp"
 #include "library/rank_report_html.hpp"
 #include "py_stone.hpp"
 #include "solid/face_table.hpp"
@@ -20,6 +21,9 @@
 #include <pybind11/stl/filesystem.h>
 
 #include <atomic>
+#include <set>
+#include <cctype>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -32,6 +36,12 @@ namespace {
 // nlohmann::json to Python objects, through Python's own json module.
 py::object ToPython(const nlohmann::json& json) {
     return py::module_::import("json").attr("loads")(json.dump());
+}
+
+bool IsGemName(const std::string& path) {
+    std::string extension = std::filesystem::path(path).extension().string();
+    for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return extension == ".gem";
 }
 
 std::string ReadWholeFile(const std::string& path) {
@@ -151,6 +161,35 @@ library::RankSettings RankSettingsOf(const std::string& material, const std::str
     return settings;
 }
 
+library::RetargetSettings RetargetSettingsOf(const std::string& material, const std::string& tilts, int starts,
+                                             int evaluations, int searchSize, int confirmSize) {
+    library::RetargetSettings settings;
+    settings.material = material;
+    settings.tilts = tilts;
+    settings.starts = starts;
+    settings.evaluations = evaluations;
+    settings.searchSize = std::min(searchSize, confirmSize);
+    settings.confirmSize = confirmSize;
+    library::CheckRetargetSettings(settings);
+    return settings;
+}
+
+py::dict RetargetDict(library::Library& lib, const library::Retarget& r) {
+    const auto design = lib.Design(r.designId);
+    py::dict d;
+    d["id"] = r.designId;
+    d["title"] = design ? design->summary.title : "";
+    d["material"] = r.material;
+    d["goal"] = r.goal;
+    d["before"] = r.before;
+    d["after"] = r.after;
+    d["gain"] = r.after - r.before;
+    d["result"] = ToPython(nlohmann::json::parse(r.resultJson));
+    d["file"] = py::bytes(r.file);
+    d["format"] = r.fileFormat;
+    return d;
+}
+
 }  // namespace
 
 PYBIND11_MODULE(_cutting, m) {
@@ -225,17 +264,31 @@ PYBIND11_MODULE(_cutting, m) {
         .def_property_readonly("vertices", &Vertices, "vertices in mm, n x 3")
         .def_property_readonly("faces", &Faces, "every face's loop of vertex indices, outward")
         .def("design_text", &python::PyStone::DesignText, py::arg("gear") = 96, "the stone as GemCad text")
+        .def("design_gem", [](const python::PyStone& s, int gear) { return py::bytes(s.DesignGem(gear)); },
+             py::arg("gear") = 96, "the stone as a binary design (.gem)")
         .def("save_design",
              [](const python::PyStone& s, const std::string& path, int gear) {
+                 const std::string bytes = IsGemName(path) ? s.DesignGem(gear) : s.DesignText(gear);
                  std::ofstream out(path, std::ios::binary);
-                 out << s.DesignText(gear);
+                 out << bytes;
                  if (!out) throw InputError(fmt::format("cannot write '{}'", path));
              },
-             py::arg("path"), py::arg("gear") = 96)
+             py::arg("path"), py::arg("gear") = 96, "the stone as a design file: binary for .gem, else GemCad text")
         .def("optimize",
              [](const python::PyStone& s, const std::vector<std::string>& vary,
                 const std::optional<std::string>& maximize, const std::optional<std::string>& material,
                 const std::string& tilts, int starts, int evaluations, int searchSize, int confirmSize) {
+                 if (s.IsDesign()) {
+                     std::optional<std::pair<nlohmann::json, python::PyStone>> result;
+                     {
+                         py::gil_scoped_release release;
+                         result = s.OptimizeDesign(vary, maximize, material, tilts, starts, evaluations, searchSize,
+                                                   confirmSize);
+                     }
+                     py::object report = ToPython(result->first);
+                     report["design"] = py::cast(std::move(result->second));
+                     return report;
+                 }
                  nlohmann::json report;
                  {
                      py::gil_scoped_release release;
@@ -246,15 +299,23 @@ PYBIND11_MODULE(_cutting, m) {
              py::arg("vary") = std::vector<std::string>{}, py::arg("maximize") = py::none(),
              py::arg("material") = py::none(), py::arg("tilts") = "30:10", py::arg("starts") = 4,
              py::arg("evaluations") = 0, py::arg("search_size") = 96, py::arg("confirm_size") = 512,
-             "the optimiser, as `optimize --json` reports")
+             "the optimiser, as `optimize --json` reports: a plug-in's parameters, or a design's tier angles "
+             "(`vary` names tiers; the re-angled design, later tiers re-met, is the report's \"design\")")
         .def("__repr__", [](const python::PyStone& s) { return "<cutting.Stone " + s.Name() + ">"; });
 
     m.def("open_design",
-          [](const std::string& path) { return python::PyStone::FromDesignText(ReadWholeFile(path), path); },
-          py::arg("path"), "a design file (.asc) as a stone");
+          [](const std::string& path, const std::vector<std::string>& tiers, bool meet) {
+              return python::PyStone::FromDesignText(ReadWholeFile(path), path, {tiers, meet});
+          },
+          py::arg("path"), py::arg("tiers") = std::vector<std::string>{}, py::arg("meet") = true,
+          "a design file (.asc or .gem) as a stone, with tier edits (\"P1:angle=41deg\") made and the later "
+          "tiers re-met unless meet is False");
     m.def("design_from_text",
-          [](const std::string& text, const std::string& name) { return python::PyStone::FromDesignText(text, name); },
-          py::arg("text"), py::arg("name") = "design", "GemCad text as a stone");
+          [](const std::string& text, const std::string& name, const std::vector<std::string>& tiers, bool meet) {
+              return python::PyStone::FromDesignText(text, name, {tiers, meet});
+          },
+          py::arg("text"), py::arg("name") = "design", py::arg("tiers") = std::vector<std::string>{},
+          py::arg("meet") = true, "a design file's text or bytes (GemCad text or a binary design) as a stone");
 
     m.def("rank_settings_key", &library::SettingsKey);
     m.def("rank_settings", [](const std::string& material, const std::string& tilts, int size, bool fire) {
@@ -274,6 +335,51 @@ PYBIND11_MODULE(_cutting, m) {
           },
           py::arg("design_bytes"), py::arg("settings"), py::arg("source") = "design",
           "(figures JSON, error) of one design's bytes under rank settings");
+
+    m.def("check_retarget_settings",
+          [](const std::string& material, const std::string& tilts, int starts, int evaluations, int searchSize,
+             int confirmSize) { RetargetSettingsOf(material, tilts, starts, evaluations, searchSize, confirmSize); },
+          py::arg("material"), py::arg("tilts") = "30:10", py::arg("starts") = 2, py::arg("evaluations") = 0,
+          py::arg("search_size") = 64, py::arg("confirm_size") = 256, "raises for settings no design retargets with");
+    m.def("retarget_design",
+          [](const py::bytes& bytes, std::int64_t id, const std::string& format, const std::string& title,
+             const std::string& material, const std::string& tilts, int starts, int evaluations, int searchSize,
+             int confirmSize) {
+              const library::RetargetSettings settings =
+                  RetargetSettingsOf(material, tilts, starts, evaluations, searchSize, confirmSize);
+              library::DesignEntry entry;
+              entry.id = id;
+              entry.format = format;
+              entry.summary.title = title;
+              const std::string data = bytes;
+              library::RetargetResult result;
+              {
+                  py::gil_scoped_release release;
+                  try {
+                      result = library::RetargetDesign(entry, data, settings);
+                  } catch (const designs::DesignError& error) {
+                      result.skipped = error.what();
+                  }
+              }
+              py::dict d;
+              d["id"] = id;
+              d["skipped"] = result.skipped;
+              if (result.retarget) {
+                  const library::Retarget& r = *result.retarget;
+                  d["goal"] = r.goal;
+                  d["before"] = r.before;
+                  d["after"] = r.after;
+                  d["result"] = r.resultJson;
+                  d["file"] = py::bytes(r.file);
+                  d["format"] = r.fileFormat;
+              }
+              return d;
+          },
+          py::arg("design_bytes"), py::arg("design_id"), py::arg("format"), py::arg("title"), py::arg("material"),
+          py::arg("tilts") = "30:10", py::arg("starts") = 2, py::arg("evaluations") = 0, py::arg("search_size") = 64,
+          py::arg("confirm_size") = 256,
+          "one design retargeted for a material, as `library retarget` does it: a dict with the gain and the "
+          "retargeted file, or with why it was skipped");
 
     py::class_<library::Library>(m, "Library")
         .def(py::init([](const std::optional<std::string>& path) {
@@ -355,6 +461,61 @@ PYBIND11_MODULE(_cutting, m) {
                  return list;
              },
              py::arg("settings"))
+        .def("retarget_local",
+             [](library::Library& l, const std::string& material, const std::string& tilts, int starts,
+                int evaluations, int searchSize, int confirmSize, const py::object& progress) {
+                 const library::RetargetSettings settings =
+                     RetargetSettingsOf(material, tilts, starts, evaluations, searchSize, confirmSize);
+                 std::atomic<bool> stop{false};
+                 library::RetargetReport report;
+                 {
+                     py::gil_scoped_release release;
+                     report = library::RetargetLibrary(l, settings, library::RetargetDesign,
+                                                       PythonControl(stop, progress));
+                 }
+                 py::list skipped;
+                 for (const auto& [title, why] : report.skips)
+                     skipped.append(py::dict(py::arg("title") = title, py::arg("why") = why));
+                 py::dict d;
+                 d["designs"] = report.designs;
+                 d["optimised"] = report.optimised;
+                 d["already_done"] = report.done;
+                 d["skipped"] = skipped;
+                 d["stopped"] = report.stopped;
+                 if (report.stopped) PyErr_SetInterrupt();
+                 return d;
+             },
+             py::arg("material"), py::arg("tilts") = "30:10", py::arg("starts") = 2, py::arg("evaluations") = 0,
+             py::arg("search_size") = 64, py::arg("confirm_size") = 256, py::arg("progress") = py::none())
+        .def("retargets",
+             [](library::Library& l, const std::string& material) {
+                 py::list list;
+                 for (const library::Retarget& r : l.Retargets(material)) list.append(RetargetDict(l, r));
+                 return list;
+             },
+             py::arg("material"), "the designs retargeted for a material: the gain and the retargeted file")
+        .def("designs_to_retarget",
+             [](library::Library& l, const std::string& material) {
+                 std::set<std::int64_t> done;
+                 for (const library::Retarget& r : l.Retargets(material)) done.insert(r.designId);
+                 py::list list;
+                 for (const library::DesignEntry& e : l.Designs()) {
+                     if (done.contains(e.id)) continue;
+                     list.append(py::make_tuple(e.id, e.format, e.summary.title));
+                 }
+                 return list;
+             },
+             py::arg("material"), "(id, format, title) of the designs not yet retargeted for a material")
+        .def("store_retarget",
+             [](library::Library& l, std::int64_t id, const std::string& material, const std::string& goal,
+                double before, double after, const std::string& result, const py::bytes& file,
+                const std::string& format) {
+                 if (!nlohmann::json::accept(result)) throw library::LibraryError("a result that is not JSON: " + result);
+                 if (!l.Design(id)) throw library::LibraryError(fmt::format("the library has no design {}", id));
+                 l.StoreRetarget({id, material, goal, before, after, result, std::string(file), format});
+             },
+             py::arg("design_id"), py::arg("material"), py::arg("goal"), py::arg("before"), py::arg("after"),
+             py::arg("result"), py::arg("file"), py::arg("format"))
         .def("to_rank", &library::DesignsToRank, py::arg("settings"), "ids of the designs not ranked under settings")
         .def("design_bytes", [](library::Library& l, std::int64_t id) { return py::bytes(l.Bytes(id)); })
         .def("thumbnail_png", [](library::Library& l, std::int64_t id) { return py::bytes(l.Thumbnail(id)); })

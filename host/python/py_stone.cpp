@@ -3,6 +3,8 @@
 #include "core/errors.hpp"
 #include "core/stone_setup.hpp"
 #include "designs/facet_analysis.hpp"
+#include "designs/gem_binary.hpp"
+#include "designs/gemcad.hpp"
 #include "evaluate/design_index.hpp"
 #include "evaluate/material_choice.hpp"
 #include "evaluate/stone_solid.hpp"
@@ -10,6 +12,7 @@
 #include "library/library_rank.hpp"
 #include "optics/light_trace.hpp"
 #include "optics/tilt_series.hpp"
+#include "optimize/design_optimize.hpp"
 #include "optimize/optimize_run.hpp"
 #include "optimize/report_json.hpp"
 #include "render/face_up_views.hpp"
@@ -17,10 +20,12 @@
 #include "report/measures_json.hpp"
 #include "report/parameters_json.hpp"
 #include "report/plugin_stone_design.hpp"
+#include "solid/materials.hpp"
 #include "solid/proportions.hpp"
 
 #include <fmt/format.h>
 #include <algorithm>
+#include <filesystem>
 #include <thread>
 
 namespace cutting::host::python {
@@ -79,9 +84,10 @@ PyStone::PyStone(const std::string& plugin, const std::vector<std::string>& sett
     if (accepted_) solid_ = BuildStoneSolid(*stone_);
 }
 
-PyStone PyStone::FromDesignText(const std::string& text, const std::string& source) {
+PyStone PyStone::FromDesignText(const std::string& text, const std::string& source,
+                                const designs::DesignEdits& edits) {
     PyStone stone;
-    stone.design_ = library::ReadDesignBytes(text, source);
+    stone.design_ = designs::OpenDesignBytes(text, source, std::filesystem::path(source).stem().string(), edits);
     stone.name_ = stone.design_->title;
     stone.solid_ = stone.design_->built.solid;
     return stone;
@@ -152,12 +158,16 @@ std::string PyStone::DesignText(int gear) const {
     return designs::WriteGemCad(report::PluginStoneDesign(*stone_, solid_, analysis, 2.41726));
 }
 
+std::string PyStone::DesignGem(int gear) const {
+    if (design_) return designs::WriteGem(design_->design);
+    const designs::FacetAnalysis analysis = designs::AnalyseFacets(Solid(), gear);
+    return designs::WriteGem(report::PluginStoneDesign(*stone_, solid_, analysis, 2.41726));
+}
+
 nlohmann::json PyStone::Optimize(const std::vector<std::string>& vary, const std::optional<std::string>& maximize,
                                  const std::optional<std::string>& material, const std::string& tilts, int starts,
                                  int evaluations, int searchSize, int confirmSize) const {
-    if (!stone_) {
-        throw InputError(fmt::format("{}: a design's facets are not optimised here; open a plug-in's stone", name_));
-    }
+    if (!stone_) return OptimizeDesign(vary, maximize, material, tilts, starts, evaluations, searchSize, confirmSize).first;
     optimize::OptimizeRequest request;
     request.fixedEdits = settings_;
     request.vary = vary;
@@ -172,6 +182,37 @@ nlohmann::json PyStone::Optimize(const std::vector<std::string>& vary, const std
     request.index = *chosen.index;
     request.density = chosen.density;
     return optimize::ReportJson(optimize::RunOptimize(*stone_, request));
+}
+
+std::pair<nlohmann::json, PyStone> PyStone::OptimizeDesign(const std::vector<std::string>& vary,
+                                                           const std::optional<std::string>& maximize,
+                                                           const std::optional<std::string>& material,
+                                                           const std::string& tilts, int starts, int evaluations,
+                                                           int searchSize, int confirmSize) const {
+    if (!design_) throw InputError(fmt::format("{}: not a design; its parameters are optimised instead", name_));
+    optimize::OptimizeRequest request;
+    request.vary = vary;
+    request.maximize = maximize;
+    request.tilts = tilts;
+    request.starts = starts;
+    request.evaluationsPerStart = evaluations;
+    request.searchSize = searchSize;
+    request.confirmSize = confirmSize;
+    request.threads = std::max(1u, std::thread::hardware_concurrency());
+    const MaterialChoice chosen = LightMaterial(material, design_);
+    request.index = *chosen.index;
+    request.density = chosen.density;
+    optimize::DesignOptimizeResult result = optimize::OptimizeDesign(design_->design, request);
+    if (result.report.outcome == optimize::OptimizeOutcome::NoAcceptedSet)
+        throw InputError(fmt::format("{}: no angles within the bounds keep every tier of the design cutting", name_));
+    result.design.refractiveIndex = solid::RefractiveIndex(request.index, solid::kSodiumD);
+    nlohmann::json report = optimize::ReportJson(result.report);
+    report["material"] = chosen.name;
+    PyStone optimised;
+    optimised.design_ = designs::OpenDesignBytes(designs::WriteGemCad(result.design), name_, name_);
+    optimised.name_ = optimised.design_->title;
+    optimised.solid_ = optimised.design_->built.solid;
+    return {report, optimised};
 }
 
 }  // namespace cutting::host::python

@@ -27,8 +27,10 @@ class PyStone {
 public:
     // A plug-in (by path or bare name) with "KEY=VALUE" edits in order.
     PyStone(const std::string& plugin, const std::vector<std::string>& settings, int cutting);
-    // A design file (.asc) or its text.
-    static PyStone FromDesignText(const std::string& text, const std::string& source);
+    // A design file's bytes (.asc or .gem) with tier edits made ("P1:angle=41deg"),
+    // the later tiers re-met unless `edits.meet` is false.
+    static PyStone FromDesignText(const std::string& text, const std::string& source,
+                                  const designs::DesignEdits& edits = {});
 
     std::string Name() const { return name_; }
     bool Accepted() const { return accepted_; }
@@ -42,9 +44,18 @@ public:
                                       const std::string& sky) const;
     const solid::Solid& Solid() const;
     std::string DesignText(int gear) const;  // GemCad text, as `export -o x.asc` writes it
+    std::string DesignGem(int gear) const;   // the binary design, as `export -o x.gem` writes it
     nlohmann::json Optimize(const std::vector<std::string>& vary, const std::optional<std::string>& maximize,
                             const std::optional<std::string>& material, const std::string& tilts, int starts,
                             int evaluations, int searchSize, int confirmSize) const;
+    // A design's tier angles searched (`vary` names tiers; empty: every tier
+    // but the table and girdle), in its own material unless one is named:
+    // the report, and the re-angled design as a stone.
+    std::pair<nlohmann::json, PyStone> OptimizeDesign(const std::vector<std::string>& vary,
+                                                      const std::optional<std::string>& maximize,
+                                                      const std::optional<std::string>& material,
+                                                      const std::string& tilts, int starts, int evaluations,
+                                                      int searchSize, int confirmSize) const;
 
 private:
     PyStone() = default;

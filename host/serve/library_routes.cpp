@@ -2,11 +2,14 @@
 // as `cutting-host library`):
 //   GET  /api/library/designs                 filtered and sorted, as `library find --json`
 //   GET  /api/library/designs/ID/thumbnail.png
-//   GET  /api/library/designs/ID/file         {"name", "text"}: the original bytes, to open
+//   GET  /api/library/designs/ID/file         {"name", "text"} or, for a binary design, {"name", "gem"}
+//                                             (its bytes in base64): the original file, to open
 //   POST /api/library/rank                    {"material", "tilts", "size"}: figures, cached
+#include "designs/design_text.hpp"
 #include "library/library_error.hpp"
 #include "library/library_find.hpp"
 #include "library/library_rank.hpp"
+#include "render/data_uri.hpp"
 #include "serve/api_error.hpp"
 #include "serve/design_request.hpp"
 #include "serve/routes.hpp"
@@ -150,8 +153,15 @@ void AddLibraryRoutes(Router& router, const std::filesystem::path& path) {
             const std::string name = design->paths.empty()
                                          ? design->summary.title + "." + design->format
                                          : std::filesystem::path(design->paths.front()).filename().string();
-            SetJson(exchange.response, nlohmann::json{{"id", id}, {"name", name}, {"text", library.Bytes(id)}}
-                                           .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+            const std::string bytes = library.Bytes(id);
+            // A binary design goes as base64, as the page sends one: as text its bytes would not survive.
+            nlohmann::json file{{"id", id}, {"name", name}};
+            if (designs::DesignFormatOf(bytes) == designs::DesignFormat::Binary) {
+                file["gem"] = render::Base64(bytes);
+            } else {
+                file["text"] = bytes;
+            }
+            SetJson(exchange.response, file.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
         });
     });
 

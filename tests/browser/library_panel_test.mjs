@@ -101,3 +101,20 @@ test('Rank sorts by brightness in the chosen material', async () => {
   assert.equal(isos.length, 2);
   assert.ok(isos[0] >= isos[1], `brightest first: ${isos}`);
 });
+
+test('a binary design in the library shows its thumbnail and opens', async () => {
+  const gem = path.join(scratch, 'oval.gem');
+  execFileSync(host, ['export', path.join(pluginFolder, 'Lirento.so'), '-o', gem], { stdio: 'ignore' });
+  execFileSync(host, ['library', 'add', gem, '--library', library], { stdio: 'ignore' });
+  await page.locator('#library-text').fill('Lirento');
+  await page.waitForFunction(() => document.querySelectorAll('#library-list li').length === 1);
+  const [title] = await titles();
+  await page.waitForFunction(() => {
+    const image = document.querySelector('#library-list img');
+    return image?.complete && image.naturalWidth === 96;
+  });
+  await page.getByRole('button', { name: `Open ${title}` }).click();
+  await page.waitForFunction((shown) => document.querySelector('#design-title')?.textContent.includes(shown), title);
+  assert.match(await page.locator('#cutting').textContent(), /oval\.gem/);
+  assert.equal(await page.locator('#facet-table tbody tr').count() > 0, true);
+});

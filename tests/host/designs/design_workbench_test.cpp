@@ -495,6 +495,24 @@ TEST(DesignInput, ADesignsTiersAreSweptAndOptimised) {
     EXPECT_NE(text.find("I 1.768076\r\n"), std::string::npos);
     EXPECT_NE(text.find("n P2 G Meet P1 and the girdle"), std::string::npos) << text;
     EXPECT_NE(text.find("cutting-host: re-angled for the brightness"), std::string::npos) << text;
+
+    // -o x.gem writes the same design in the binary format.
+    const CommandResult binary =
+        RunHost("optimize " + fixture + " --retarget sapphire --vary P1 --tilts 0 --starts 1 --evaluations 8 "
+                "--optics-size 24 --confirm-size 32 --quiet -o " + Quoted(folder / "sapphire.gem"));
+    ASSERT_EQ(binary.exitCode, 0) << binary.err;
+    EXPECT_NE(Read(folder / "sapphire.gem").rfind("GemCad", 0), 0u);
+    const CommandResult back = RunHost("export " + Quoted(folder / "sapphire.gem") + " -o " + Quoted(folder / "back.asc"));
+    ASSERT_EQ(back.exitCode, 0) << back.err;
+    const std::string backText = Read(folder / "back.asc");
+    for (const char* kept : {"I 1.768076\r\n", "n P2 G Meet P1 and the girdle", "cutting-host: re-angled for the brightness"})
+        EXPECT_NE(backText.find(kept), std::string::npos) << kept << "\n" << backText;
+    // The first facet line, the re-angled pavilion main, reads back alike.
+    const auto firstFacet = [](const std::string& t) {
+        const std::size_t start = t.find("\na ") + 1;
+        return t.substr(start, t.find('\r', start) - start);
+    };
+    EXPECT_EQ(firstFacet(backText), firstFacet(text));
 }
 
 }  // namespace

@@ -1,10 +1,16 @@
 // The design library: import with good, duplicate, unreadable and hostile
 // files; an import stopped part-way and completed; find and sort; rank with
-// its cache, on one thread or several.
+// its cache, on one thread or several; retarget a design for another
+// material, stored once.
+#include "designs/design_solid.hpp"
+#include "designs/design_text.hpp"
+#include "designs/gem_binary.hpp"
+#include "designs/gemcad.hpp"
 #include "library/library_error.hpp"
 #include "library/library_find.hpp"
 #include "library/library_import.hpp"
 #include "library/library_rank.hpp"
+#include "library/library_retarget.hpp"
 #include "library/rank_report_html.hpp"
 #include "library/sha256.hpp"
 
@@ -181,6 +187,74 @@ TEST_F(LibraryTest, AnImportStoppedPartWayOpensAndCompletesOnTheNextRun) {
     Library reference(root_ / "reference.sqlite");
     EXPECT_EQ(Titles(reopened), Titles(reference));
     EXPECT_EQ(reopened.Designs().size(), full.added);
+}
+
+// A binary round brilliant cut for quartz, retargeted for diamond: brighter,
+// its file stored beside the original in the original's format with the
+// designer's names and a footnote, and a second run finds nothing new to do.
+TEST_F(LibraryTest, RetargetsADesignOfFacetsAndStoresItsFileOnce) {
+    std::ifstream in(fs::path(DESIGN_FIXTURES) / "brilliant-42-43.asc", std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    cutting::host::designs::Design quartz = cutting::host::designs::ParseGemCad(text.str(), "brilliant-42-43.asc");
+    quartz.refractiveIndex = 1.5443;
+    Write(Designs() / "quartz-brilliant.gem", cutting::host::designs::WriteGem(quartz));
+    Library library(LibraryFile());
+    ASSERT_EQ(ImportPaths(library, {Designs().string()}).added, 1u);
+
+    RetargetSettings settings;
+    settings.material = "diamond";
+    settings.tilts = "10:10";
+    settings.starts = 1;
+    settings.evaluations = 24;
+    settings.searchSize = 32;
+    settings.confirmSize = 48;
+    const RetargetReport first = RetargetLibrary(library, settings, RetargetDesign);
+    EXPECT_EQ(first.optimised, 1u) << (first.skips.empty() ? "" : first.skips.front().second);
+    const std::vector<Retarget> stored = library.Retargets("diamond");
+    ASSERT_EQ(stored.size(), 1u);
+    const Retarget& r = stored.front();
+    EXPECT_GT(r.after, r.before);
+    EXPECT_EQ(r.fileFormat, "gem");
+    ASSERT_EQ(cutting::host::designs::DesignFormatOf(r.file), cutting::host::designs::DesignFormat::Binary);
+    const cutting::host::designs::Design retargeted = cutting::host::designs::ReadGem(r.file, "retargeted.gem");
+    EXPECT_NEAR(retargeted.refractiveIndex, 2.417, 0.001);
+    EXPECT_EQ(retargeted.titles, quartz.titles);
+    ASSERT_EQ(retargeted.facets.size(), quartz.facets.size());
+    for (std::size_t l = 0; l < quartz.facets.size(); ++l) EXPECT_EQ(retargeted.facets[l].name, quartz.facets[l].name);
+    ASSERT_FALSE(retargeted.footnotes.empty());
+    EXPECT_NE(retargeted.footnotes.back().find("re-angled"), std::string::npos) << retargeted.footnotes.back();
+    EXPECT_TRUE(cutting::host::designs::BuildDesignSolid(retargeted).notes.empty());
+
+    const RetargetReport again = RetargetLibrary(library, settings, RetargetDesign);
+    EXPECT_EQ(again.optimised, 0u);
+    EXPECT_EQ(again.done, 1u);
+    EXPECT_EQ(library.Retargets("diamond").front().file, r.file);
+}
+
+// A library written before retargets kept their files opens, its results
+// kept, their files empty.
+TEST_F(LibraryTest, OpensALibraryWhoseRetargetsHaveNoFiles) {
+    WriteGoodDesigns();
+    {
+        Library library(LibraryFile());
+        ImportPaths(library, {Designs().string()});
+        library.Db().Exec(
+            "DROP TABLE retargets; CREATE TABLE retargets (design_id INTEGER NOT NULL REFERENCES designs(id) ON "
+            "DELETE CASCADE, material TEXT NOT NULL, goal TEXT NOT NULL, before REAL NOT NULL, after REAL NOT NULL, "
+            "result TEXT NOT NULL, PRIMARY KEY (design_id, material)); "
+            "INSERT INTO retargets VALUES (1, 'quartz', 'iso', 40.5, 42.25, '{}'); PRAGMA user_version = 1");
+    }
+    Library library(LibraryFile());
+    const std::vector<Retarget> kept = library.Retargets("quartz");
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(kept.front().after, 42.25);
+    EXPECT_TRUE(kept.front().file.empty());
+    Retarget r = kept.front();
+    r.file = "GemCad 5.0\n";
+    r.fileFormat = "asc";
+    library.StoreRetarget(r);
+    EXPECT_EQ(library.Retargets("quartz").front().file, r.file);
 }
 
 TEST_F(LibraryTest, RefusesAFileThatIsNotALibrary) {

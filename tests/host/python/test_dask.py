@@ -7,7 +7,7 @@ import threading
 import pytest
 
 import cutting
-from conftest import host_json, run_host
+from conftest import LIBRARY_FIXTURES, host_json, run_host
 
 distributed = pytest.importorskip("dask.distributed")
 
@@ -71,3 +71,16 @@ def test_the_command_line_ranks_on_a_local_cluster_like_the_serial_rank(tmp_path
                        "--tilts", "-10:10:10", "--size", "32")
     assert (ranked["traced"], ranked["failed"]) == (3, 0)
     assert {d["sha256"]: d["figures"] for d in ranked["designs"]} == serial
+
+
+def test_a_cluster_retargets_like_this_machine(tmp_path, client):
+    options = dict(tilts="0", starts=1, evaluations=12, search_size=32, confirm_size=32)
+    step = os.path.join(LIBRARY_FIXTURES, "square-step.asc")
+    results = []
+    for name, where in (("here", None), ("cluster", client)):
+        lib = cutting.library.Library(str(tmp_path / f"{name}.sqlite"))
+        lib.add([step])
+        counts = cutting.library.retarget(lib, "diamond", client=where, **options)
+        assert (counts["optimised"], counts["skipped"], counts["stopped"]) == (1, [], False)
+        results.append([(r["after"], r["result"]["set"], r["file"]) for r in cutting.library.retargets(lib, "diamond")])
+    assert results[0] == results[1]

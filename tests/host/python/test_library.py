@@ -7,7 +7,7 @@ import os
 import pytest
 
 import cutting
-from conftest import host_json, run_host
+from conftest import LIBRARY_FIXTURES, host_json, run_host
 
 SETTINGS = ["--material", "quartz", "--tilts", "-10:10:10", "--size", "32"]
 
@@ -71,20 +71,56 @@ def test_python_ranks_like_the_command_line(tmp_path, design_folder):
     assert isinstance(opened, cutting.Stone) and opened.is_design
 
 
-def test_retarget_reangles_plug_in_stones_and_keeps_the_gain(tmp_path, design_folder):
+def test_retarget_optimises_both_kinds_and_stores_their_files(tmp_path, design_folder):
     oval = tmp_path / "oval.asc"
     run_host("export", "Lirento", "--set", "crown-angle=25deg", "-o", str(oval))
     library = str(tmp_path / "lib.sqlite")
     run_host("library", "add", str(oval), os.path.join(str(design_folder), "square-step.asc"), "--library", library)
-    options = ["--library", library, "--material", "quartz", "--tilts", "0", "--starts", "1", "--evaluations", "12",
+    options = ["--library", library, "--material", "diamond", "--tilts", "0", "--starts", "1", "--evaluations", "12",
                "--size", "32"]
-    first = host_json("library", "retarget", *options)
-    assert first["optimised"] == 1
-    assert [s["title"] for s in first["skipped"]] == ["Square step for the library tests"]
-    (result,) = first["results"]
-    assert result["gain"] == pytest.approx(result["after"] - result["before"])
-    assert result["result"]["set"]
-    # Stored beside the original: a second run has nothing to optimise.
+    saved = tmp_path / "retargeted"
+    first = host_json("library", "retarget", *options, "--save", str(saved))
+    assert (first["optimised"], first["skipped"]) == (2, [])
+    by_title = {r["title"]: r for r in first["results"]}
+    step = by_title["Square step for the library tests"]
+    assert step["gain"] == pytest.approx(step["after"] - step["before"])
+    assert step["result"]["set"].startswith("--tier ")
+    assert all(r["result"]["set"] for r in first["results"])
+
+    # The files saved are design files the workbench opens: the step cut
+    # re-angled for diamond, its designer's tier names and notes kept.
+    assert sorted(os.listdir(saved)) == ["oval-diamond.asc", "square-step-diamond.asc"]
+    text = (saved / "square-step-diamond.asc").read_text(encoding="cp1252")
+    assert "n C1 G meet G1" in text and "cutting-host: re-angled" in text
+    measured = host_json("measure", str(saved / "square-step-diamond.asc"))
+    assert measured["measures"]["volume_mm3"] > 0
+    assert "re-optimised" in (saved / "oval-diamond.asc").read_text(encoding="cp1252")
+
+    # Stored beside the originals: a second run has nothing to optimise.
     again = host_json("library", "retarget", *options)
-    assert (again["optimised"], again["already_done"]) == (0, 1)
-    assert again["results"] == first["results"]
+    assert (again["optimised"], again["already_done"]) == (0, 2)
+    assert [r["result"] for r in again["results"]] == [r["result"] for r in first["results"]]
+
+    # Python sees the same results and files.
+    stored = cutting.library.retargets(library, "diamond")
+    assert [(r["id"], r["after"]) for r in stored] == [(r["id"], r["after"]) for r in first["results"]]
+    assert {r["format"] for r in stored} == {"asc"}
+    assert [r["file"] for r in stored if r["title"] == step["title"]] == [
+        (saved / "square-step-diamond.asc").read_bytes()]
+
+
+def test_python_retargets_a_binary_design_and_keeps_it_binary(tmp_path):
+    gem = tmp_path / "step.gem"
+    cutting.open_design(os.path.join(LIBRARY_FIXTURES, "square-step.asc")).save_design(str(gem))
+    lib = cutting.library.Library(str(tmp_path / "lib.sqlite"))
+    lib.add([str(gem)])
+    counts = cutting.library.retarget(lib, "diamond", tilts="0", starts=1, evaluations=12, search_size=32,
+                                      confirm_size=32)
+    assert (counts["optimised"], counts["skipped"]) == (1, [])
+    (result,) = cutting.library.retargets(lib, "diamond")
+    assert result["format"] == "gem" and not result["file"].startswith(b"GemCad")
+    retargeted = cutting.design_from_text(result["file"], "step-diamond.gem")
+    assert retargeted.is_design and "re-angled" in retargeted.design_text()
+    assert retargeted.measures()["volume_mm3"] > 0
+    with pytest.raises(cutting.Error, match="unobtainium"):
+        cutting.library.retarget(lib, "unobtainium")

@@ -84,3 +84,34 @@ def test_a_rejected_stone_says_so():
         pytest.skip("the plug-in accepts this set")
     with pytest.raises(cutting.Error, match="rejects"):
         stone.measures()
+
+
+def test_a_designs_tier_edit_re_meets_as_the_command_line_does():
+    edit = "P1:angle=42deg"
+    for meet, flags in ((True, []), (False, ["--no-meet"])):
+        edited = cutting.open_design(TOLKOWSKY, tiers=[edit], meet=meet)
+        expected = host_json("measure", TOLKOWSKY, "--tier", edit, *flags)["measures"]
+        assert edited.measures() == expected, meet
+    assert cutting.open_design(TOLKOWSKY, tiers=[edit]).measures() != cutting.open_design(TOLKOWSKY).measures()
+    with pytest.raises(cutting.Error, match="names no tier of the design"):
+        cutting.open_design(TOLKOWSKY, tiers=["Q:angle=41"])
+
+
+def test_a_binary_design_opens_as_its_text_does(tmp_path):
+    gem = tmp_path / "tolkowsky.gem"
+    run_host("export", TOLKOWSKY, "-o", str(gem))
+    assert not gem.read_bytes().startswith(b"GemCad")
+    assert cutting.open_design(str(gem)).measures() == cutting.open_design(TOLKOWSKY).measures()
+
+
+def test_a_design_is_optimised_over_its_tiers_as_the_command_line_does(tmp_path):
+    options = dict(vary=["P1"], material="sapphire", tilts="0", starts=1, evaluations=8, search_size=24,
+                   confirm_size=32)
+    report = cutting.open_design(TOLKOWSKY).optimize(**options)
+    expected = host_json("optimize", TOLKOWSKY, "--retarget", "sapphire", "--vary", "P1", "--tilts", "0", "--starts",
+                         "1", "--evaluations", "8", "--optics-size", "24", "--confirm-size", "32")
+    assert report["set"] == expected["set"]
+    assert report["merit"] == expected["merit"]
+    design = report["design"]
+    assert design.is_design and "re-angled" in design.design_text()
+    assert design.light(size=32, material="sapphire", fire=False)["iso"] > 0

@@ -91,7 +91,7 @@ export class LibraryPanel {
   async open(design) {
     try {
       const file = await getJson(`/api/library/designs/${design.id}/file`);
-      this.onOpen({ name: file.name, text: file.text });
+      this.onOpen(file.gem !== undefined ? { name: file.name, gem: file.gem } : { name: file.name, text: file.text });
     } catch (error) {
       this.onStatus(`${design.title}: ${error.message}`);
     }
