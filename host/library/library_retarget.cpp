@@ -83,6 +83,21 @@ Retarget RetargetOf(const DesignEntry& entry, const RetargetSettings& settings, 
     return retarget;
 }
 
+// Whether the confirmed result is worse than the confirmed start (the search's
+// smaller traces can mislead it where the merit is flat): the original is
+// then kept as the retarget, at its own merit.
+bool WorseThanStart(const optimize::OptimizeReport& report) {
+    return report.merit.direction == optimize::Direction::Maximize ? report.meritAfter < report.meritBefore
+                                                                   : report.meritAfter > report.meritBefore;
+}
+
+designs::Design KeptAsItWas(designs::Design design, const optimize::OptimizeReport& report,
+                            const RetargetSettings& settings) {
+    design.footnotes.push_back(fmt::format("cutting-host: kept as it was for the {} in {}: the search found no better ({:.2f})",
+                                           report.merit.name, settings.material, report.meritBefore));
+    return design;
+}
+
 bool Found(const optimize::OptimizeReport& report) {
     return report.outcome == optimize::OptimizeOutcome::Found && std::isfinite(report.meritBefore) &&
            std::isfinite(report.meritAfter);
@@ -101,8 +116,14 @@ RetargetResult RetargetPluginStone(const DesignEntry& entry, const std::string& 
         const Stone stone = MakeEditedStone(std::move(plugin), std::move(cutting), rebuild->edits);
         optimize::OptimizeRequest request = RequestFor(settings);
         request.fixedEdits = rebuild->edits;
-        const optimize::OptimizeReport report = optimize::RunOptimize(stone, request);
+        optimize::OptimizeReport report = optimize::RunOptimize(stone, request);
         if (!Found(report)) return {std::nullopt, "the optimiser found no accepted set"};
+        if (WorseThanStart(report)) {
+            report.meritAfter = report.meritBefore;
+            designs::Design kept = KeptAsItWas(design, report, settings);
+            kept.refractiveIndex = solid::RefractiveIndex(request.index, solid::kSodiumD);
+            return {RetargetOf(entry, settings, report, optimize::ReportJson(report), kept), ""};
+        }
         nlohmann::json result = optimize::ReportJson(report);
         result["plugin"] = rebuild->plugin;
         result["cutting"] = rebuild->cutting;
@@ -136,6 +157,10 @@ RetargetResult RetargetFacetDesign(const DesignEntry& entry, const std::string& 
         const optimize::OptimizeRequest request = RequestFor(settings);
         optimize::DesignOptimizeResult optimised = optimize::OptimizeDesign(opened.design, request);
         if (!Found(optimised.report)) return {std::nullopt, "no angles within the bounds keep every tier cutting"};
+        if (WorseThanStart(optimised.report)) {
+            optimised.report.meritAfter = optimised.report.meritBefore;
+            optimised.design = KeptAsItWas(opened.design, optimised.report, settings);
+        }
         optimised.design.refractiveIndex = solid::RefractiveIndex(request.index, solid::kSodiumD);
         const nlohmann::json result = optimize::ReportJson(optimised.report);
         return {RetargetOf(entry, settings, optimised.report, result, optimised.design), ""};

@@ -84,6 +84,8 @@ def test_retarget_optimises_both_kinds_and_stores_their_files(tmp_path, design_f
     by_title = {r["title"]: r for r in first["results"]}
     step = by_title["Square step for the library tests"]
     assert step["gain"] == pytest.approx(step["after"] - step["before"])
+    # A search that does not beat the start keeps the design as it was.
+    assert all(r["gain"] >= 0 for r in first["results"])
     assert step["result"]["set"].startswith("--tier ")
     assert all(r["result"]["set"] for r in first["results"])
 
@@ -91,10 +93,12 @@ def test_retarget_optimises_both_kinds_and_stores_their_files(tmp_path, design_f
     # re-angled for diamond, its designer's tier names and notes kept.
     assert sorted(os.listdir(saved)) == ["oval-diamond.asc", "square-step-diamond.asc"]
     text = (saved / "square-step-diamond.asc").read_text(encoding="cp1252")
-    assert "n C1 G meet G1" in text and "cutting-host: re-angled" in text
+    assert "n C1 G meet G1" in text
+    assert "cutting-host: re-angled" in text or "cutting-host: kept as it was" in text
     measured = host_json("measure", str(saved / "square-step-diamond.asc"))
     assert measured["measures"]["volume_mm3"] > 0
-    assert "re-optimised" in (saved / "oval-diamond.asc").read_text(encoding="cp1252")
+    oval_text = (saved / "oval-diamond.asc").read_text(encoding="cp1252")
+    assert "re-optimised" in oval_text or "kept as it was" in oval_text
 
     # Stored beside the originals: a second run has nothing to optimise.
     again = host_json("library", "retarget", *options)
