@@ -293,6 +293,8 @@ TEST_F(ServeDesignFile, ADesignIsWeighedInTheMaterialItsIndexNames) {
     const json negative = PostJson("/api/stone", {{"design", std::regex_replace(tolkowsky_, std::regex("a -40.75 0.67327214"), "a -40.75 -0.67327214")}});
     ASSERT_EQ(negative["design"]["notes"].size(), 1u) << negative["design"].dump();
     EXPECT_NE(negative["design"]["notes"][0].get<std::string>().find("the negative distance -0.673272"), std::string::npos);
+}
+
 TEST_F(ServeDesignFile, TierEditsChangeTheDesignEveryRouteAnswersFor) {
     const json edited = PostJson("/api/stone", {{"design", tolkowsky_}, {"tiers", json::array({"P1:angle=41deg", "C1:angle=33deg"})}});
     const json* mains = FindTier(edited, "P1");
