@@ -1,6 +1,7 @@
 #include "report/plugin_stone_design.hpp"
 
 #include "designs/design_solid.hpp"
+#include "designs/meet_fit.hpp"
 #include "report/stone_titles.hpp"
 
 #include <utility>
@@ -10,7 +11,8 @@ namespace cutting::host::report {
 designs::Design PluginStoneDesign(const Stone& stone, const solid::Solid& solid, const designs::FacetAnalysis& analysis,
                                   double refractiveIndex) {
     DesignNotes notes = StoneDesignNotes(stone);
-    designs::Design design = designs::DesignFromAnalysis(analysis, solid, refractiveIndex, std::move(notes.titles));
+    designs::Design design = designs::FitPlanesThroughMeets(
+        designs::DesignFromAnalysis(analysis, solid, refractiveIndex, std::move(notes.titles)));
     design.footnotes = std::move(notes.footnotes);
     return design;
 }

@@ -51,11 +51,9 @@ std::vector<std::string> FootnoteEdits(const Design& design) {
 }
 
 // The absolute tolerances of the incremental readers, in the file's unit
-// (half the stone's width). Below 1e-10 the planes fitted to some ovals'
-// faces still leave micro-edges (at 1e-12 the ratio-1.5, square-deviation
-// 0.4 oval comes back with 159 vertices for 153, the round with culet
-// offsets with 155): a meet of four facets is only as exact as the fit.
-constexpr double kReaderTolerances[] = {1e-10, 1e-9};
+// (half the stone's width). Planes merely fitted to the solid's faces
+// failed the finest: a meet of four facets was only as exact as the fit.
+constexpr double kReaderTolerances[] = {1e-12, 1e-10, 1e-9};
 
 // Writes the stone as export does and checks everything the file promises.
 void ExpectExactDesignFile(Stone& stone) {
@@ -75,7 +73,10 @@ void ExpectExactDesignFile(Stone& stone) {
         for (const auto& q : rebuilt.solid.vertices) best = std::min(best, Length(p - q));
         worst = std::max(worst, best);
     }
-    EXPECT_LT(worst, 1e-10 * size);
+    // The planes are turned to pass exactly through the meets of the planes
+    // cut before them; where two such meets lie close together that turns a
+    // plane by up to 1e-10 of the size (the round with its culet off-centre).
+    EXPECT_LT(worst, 1e-9 * size);
 
     // A reader that cuts the planes one at a time from a block, with
     // absolute tolerances, rebuilds the same solid, also from the file
