@@ -37,7 +37,7 @@ const LOOK_FIGURES = [
   ['Windowing', 'look-windowing', '%'],
   ['Extinction', 'look-extinction', '%'],
 ];
-const MOVIE_SIZE = 128;         // the rocking movie: small frames, shown at the still's size
+const MOVIE_SIZE = 128;         // the rocking movie: small frames, shown beside the still
 const MOVIE_FRAMES = 12;
 const MOVIE_ROCK_DEG = 10;
 const LOOK_SAMPLES = 4;          // the first look picture: quick and grainy
