@@ -1,9 +1,10 @@
 // render STONE -o face-up.png [--view light|colour|angle|leak|look] [--sky iso|cos|sc2]
 //        [--tilt A --tilt-axis x|y | --tilts FROM:TO:STEP]
-//        [--lighting RIG --samples N --unpolarised --colour C --exposure EV]:
+//        [--lighting RIG --samples N --unpolarised --colour C --exposure EV]
+//        [--rock DEG --frames N --frame-ms MS -o movie.webp]:
 // the stone seen face-up as a PNG picture with its figures in a caption; a
 // tilt series as a contact sheet. The look view may also go to a linear
-// Radiance .hdr file.
+// Radiance .hdr file, or rock about both axes in an animated WebP movie.
 #include "commands.hpp"
 #include "core/errors.hpp"
 #include "interrupt.hpp"
@@ -11,8 +12,12 @@
 #include "export/export_file.hpp"
 #include "light_options.hpp"
 #include "look/hdr_image.hpp"
+#include "look/look_movie.hpp"
 #include "look/look_render.hpp"
 #include "look/tone_map.hpp"
+#if CUTTING_HAVE_WEBP
+#include "look/webp_movie.hpp"
+#endif
 #include "look_options.hpp"
 #include "optics/tilt_series.hpp"
 #include "render/captioned_picture.hpp"
@@ -28,6 +33,7 @@
 #include <cctype>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -43,6 +49,10 @@ struct RenderOptions {
     std::string view = "light";
     std::string sky = "iso";
     bool force = false;
+    std::optional<double> rock;  // degrees: a movie
+    int frames = 24;
+    int frameMs = 80;
+    bool viewGiven = false;
 };
 
 optics::SkyModel SkyNamed(const std::string& name) {
@@ -150,10 +160,61 @@ void RunLookRender(const RenderOptions& options, const std::string& extension) {
                picture.height);
 }
 
+void RunLookMovie(const RenderOptions& options, const std::string& extension) {
+    if (options.viewGiven && options.view != "look") {
+        throw InputError(fmt::format("--rock makes a movie of the look view, not of the {} view", options.view));
+    }
+    if (extension != ".webp") throw InputError(fmt::format("--rock writes an animated .webp movie, not '{}'", options.output));
+    if (!(*options.rock > 0.0 && *options.rock <= 45.0)) {
+        throw InputError(fmt::format("--rock {} is outside 0...45 degrees", *options.rock));
+    }
+    if (options.frames < look::kMinRockingFrames || options.frames > 720) {
+        throw InputError(fmt::format("--frames {} is outside 6...720", options.frames));
+    }
+    if (options.frameMs < 10 || options.frameMs > 10000) {
+        throw InputError(fmt::format("--frame-ms {} is outside 10...10000", options.frameMs));
+    }
+#if CUTTING_HAVE_WEBP
+    LightOptions lightOptions = options.light;
+    UseColourMaterial(lightOptions, options.look);
+    LightPlan plan = PlanLight(lightOptions);
+    if (plan.series || plan.tilts.size() != 1 || plan.tilts.front().degrees != 0.0) {
+        throw InputError("--rock rocks the stone about its face-up position: leave out --tilt and --tilts");
+    }
+    look::LookRequest request = PlanLook(options.look, plan.request);
+    const StoneSolid stone = OpenStoneSolid(options.stone, options.force, "nothing written (--force renders it anyway)");
+    if (stone.design) {
+        UseDesignIndex(plan, lightOptions, stone.design->refractiveIndex);
+        request.index = plan.request.index;
+    }
+    const std::vector<optics::Tilt> tilts = look::RockingTilts(*options.rock, options.frames);
+    const bool showProgress = StderrIsTerminal();
+    std::vector<render::RgbImage> frames;
+    try {
+        frames = look::RenderLookFrames(stone.solid, request, tilts, options.look.exposure, [&](int done, int total) {
+            ExitIfInterrupted();
+            if (showProgress) DrawProgressBar(static_cast<std::size_t>(done), static_cast<std::size_t>(total));
+        });
+    } catch (const solid::SolidError& error) {
+        throw InputError(stone.name + ": " + error.what());
+    }
+    WriteOutput(options.output, look::EncodeAnimatedWebp(frames, options.frameMs));
+    fmt::print("{}: wrote {} (look view rocking {} deg about x and y, {} frames of {} x {} pixels)\n", stone.name,
+               options.output, *options.rock, frames.size(), request.size, request.size);
+#else
+    throw InputError("this build of cutting-host writes no movies (it was built without libwebp)");
+#endif
+}
+
 void RunRender(const RenderOptions& options) {
     std::string extension = std::filesystem::path(options.output).extension().string();
     std::transform(extension.begin(), extension.end(), extension.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    if (options.rock) {
+        RunLookMovie(options, extension);
+        return;
+    }
+    if (extension == ".webp") throw InputError("a .webp file is a movie: give --rock DEG (and --frames N)");
     if (options.view == "look") {
         RunLookRender(options, extension);
         return;
@@ -217,10 +278,16 @@ void AddRenderCommand(CLI::App& app) {
     AddStoneOrDesignOptions(*command, options->stone);
     AddLightOptions(*command, options->light, 512);
     AddLookOptions(*command, options->look);
-    command->add_option("-o,--output", options->output, "the .png file to write (the look view: or a linear .hdr)")
+    command->add_option("-o,--output", options->output, "the .png file to write (the look view: or a linear .hdr; with --rock: a .webp movie)")
         ->required();
-    command->add_option("--view", options->view,
-                        "light (default), colour, angle, leak, or look: the stone as a camera sees it, in colour");
+    command
+        ->add_option("--view", options->view,
+                     "light (default), colour, angle, leak, or look: the stone as a camera sees it, in colour")
+        ->each([options](const std::string&) { options->viewGiven = true; });
+    command->add_option("--rock", options->rock,
+                        "a movie of the look view rocking this many degrees about x, then y (0...45), to a .webp file");
+    command->add_option("--frames", options->frames, "the movie's frames, 6...720 (default 24)");
+    command->add_option("--frame-ms", options->frameMs, "how long each frame shows, in ms (default 80)");
     command->add_option("--sky", options->sky, "the dome sky of the light and leak views: iso (default), cos or sc2");
     command->add_flag("--force", options->force, "render even a parameter set the plug-in rejects");
     command->callback([options] { RunRender(*options); });

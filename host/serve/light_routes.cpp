@@ -12,8 +12,19 @@
 // rejects is refused (409) unless "force" is true. Work beyond the server's
 // bound (serve/work_bound.hpp) is refused (413) before it starts; a trace
 // nobody waits for any more stops between rows.
+//
+// POST /api/look-movie: the look view of the stone rocking about x and then
+// y, as `render --rock` makes it:
+//   {design..., "size": 128, "lighting": "tent", "samples": 4, "rock": 10, "frames": 12, "force": false}
+// answers {"movie": "data:image/webp;base64,...", "frames", "rock", "size", "lighting", "samples"}.
+// Its work is bounded as a trace's, counting every frame's samples; a server
+// built without libwebp answers 501.
 #include "evaluate/stone_solid.hpp"
+#include "look/look_movie.hpp"
 #include "look/look_render.hpp"
+#if CUTTING_HAVE_WEBP
+#include "look/webp_movie.hpp"
+#endif
 #include "optics/light_trace.hpp"
 #include "render/data_uri.hpp"
 #include "report/light_figures_json.hpp"
@@ -143,6 +154,96 @@ void AddLookFigures(nlohmann::json& figures, const look::LookFigures& f) {
     figures["look-extinction"] = f.extinction;
 }
 
+constexpr int kDefaultMovieSize = 128;
+constexpr int kMaxMovieSize = 512;
+constexpr int kMaxMovieFrames = 96;
+constexpr int kMovieFrameMs = 80;
+
+double ReadNumber(const nlohmann::json& body, const char* key, double fallback, double low, double high,
+                  bool whole) {
+    const auto it = body.find(key);
+    if (it == body.end() || it->is_null()) return fallback;
+    const bool ok = whole ? it->is_number_integer() : it->is_number();
+    const double value = ok ? it->get<double>() : 0.0;
+    if (!ok || !std::isfinite(value) || value < low || value > high || (!whole && value <= 0.0)) {
+        throw ApiError(kBadRequest, std::string("'") + key + "' must be a " + (whole ? "whole number" : "number") +
+                                        " from " + std::to_string(static_cast<int>(low)) + " to " +
+                                        std::to_string(static_cast<int>(high)));
+    }
+    return value;
+}
+
+struct OpenedStone {
+    solid::Solid solid;
+    MaterialChoice material;
+};
+
+OpenedStone OpenLightStone(const nlohmann::json& body, const PluginShelf& shelf) {
+    std::optional<DesignFile> file;
+    std::optional<DesignRequest> design;
+    if (SendsDesignFile(body)) {
+        file = ReadDesignFile(body);
+    } else {
+        design = ReadDesignRequest(body);
+    }
+    OpenedStone opened{{}, file ? DesignFileLightMaterial(*file) : DesignMaterial(*design)};
+    if (!opened.material.index) {
+        throw ApiError(kBadRequest, "a material given by its density alone has no refractive index; "
+                                    "name the material instead");
+    }
+    if (file) {
+        opened.solid = std::move(file->opened.built.solid);
+    } else {
+        Stone stone = OpenDesign(shelf, *design);
+        if (!stone.IsCorrect() && !OptionalFlag(body, "force")) {
+            throw ApiError(kConflict, "the plug-in rejects this parameter set; nothing traced "
+                                      "(set \"force\": true to trace it anyway)");
+        }
+        opened.solid = BuildStoneSolid(stone);
+    }
+    return opened;
+}
+
+void AnswerLookMovie(Exchange& exchange, const PluginShelf& shelf) {
+    const nlohmann::json body = ParseJsonBody(exchange.request.body);
+    look::LookRequest request;
+    request.size = static_cast<int>(ReadNumber(body, "size", kDefaultMovieSize, kMinSize, kMaxMovieSize, true));
+    request.lighting = ReadLighting(body);
+    request.samples = ReadSamples(body);
+    const double rock = ReadNumber(body, "rock", 10.0, 0.0, 45.0, false);
+    const int frames = static_cast<int>(ReadNumber(body, "frames", 12, look::kMinRockingFrames, kMaxMovieFrames, true));
+    OpenedStone stone = OpenLightStone(body, shelf);
+    request.index = *stone.material.index;
+    request.threads = std::max(1u, std::thread::hardware_concurrency());
+    exchange.timing.Mark("solid");
+    // Every frame's samples count as passes of a trace of that size.
+    CheckTraceWork(stone.solid.faces.size(), request.size, frames * request.samples,
+                   solid::RefractiveIndex(request.index, solid::kSodiumD));
+#if CUTTING_HAVE_WEBP
+    std::vector<render::RgbImage> pictures;
+    try {
+        pictures = look::RenderLookFrames(stone.solid, request, look::RockingTilts(rock, frames), 0.0, [&](int, int) {
+            if (exchange.cancelled) throw ApiError(kConflict, "the movie was stopped: nobody waits for it any more");
+        });
+    } catch (const solid::SolidError& error) {
+        throw ApiError(kConflict, std::string("the stone cannot be traced: ") + error.what());
+    }
+    exchange.timing.Mark("trace");
+    nlohmann::json json;
+    json["movie"] = "data:image/webp;base64," + render::Base64(look::EncodeAnimatedWebp(pictures, kMovieFrameMs));
+    json["frames"] = frames;
+    json["rock"] = rock;
+    json["size"] = request.size;
+    json["lighting"] = std::string(request.lighting.Name());
+    json["samples"] = request.samples;
+    SetJson(exchange.response, json.dump());
+    exchange.timing.Mark("json");
+#else
+    (void)rock;
+    throw ApiError(501, "this server was built without libwebp and makes no movies");
+#endif
+}
+
 }  // namespace
 
 void AddLightRoutes(Router& router, const PluginShelf& shelf) {
@@ -227,6 +328,7 @@ void AddLightRoutes(Router& router, const PluginShelf& shelf) {
         SetJson(exchange.response, json.dump());
         exchange.timing.Mark("json");
     });
+    router.Add("POST", "/api/look-movie", [&shelf](Exchange& exchange) { AnswerLookMovie(exchange, shelf); });
 }
 
 }  // namespace cutting::host::serve

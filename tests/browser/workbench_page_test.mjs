@@ -346,6 +346,40 @@ test('the light panel shows the stone face-up with its figures, and tilting it c
   latencies.light.push(...await page.evaluate(() => window.workbenchTimings.lightMs));
 });
 
+test('the look view and its rocking movie show under two lightings, unlike the light view', async () => {
+  await open();
+  await lightShown('0 x');
+  const lightShot = await page.locator('#light-image').screenshot();
+  await page.locator('#light-view').selectOption('look');
+  assert.ok(await page.locator('#light-rock').isVisible());
+  const shots = [];
+  for (const lighting of ['tent', 'room']) {
+    await page.locator('#light-lighting').selectOption(lighting);
+    await page.waitForFunction((l) => {
+      const image = document.getElementById('light-image');
+      return (image.dataset.view || '').startsWith(`look ${l}`) && image.complete;
+    }, lighting);
+    assert.ok(await page.locator('#light-movie-figure').isHidden(), 'a new lighting drops the old movie');
+    const still = await page.locator('#light-image').screenshot();
+    assert.notDeepEqual(still, lightShot, `the look under the ${lighting} lighting is not the light view`);
+    await page.locator('#light-rock').click();
+    await page.waitForFunction((l) => {
+      const movie = document.getElementById('light-movie');
+      return movie.dataset.lighting === l && movie.src.startsWith('data:image/webp;base64,') && movie.complete
+        && movie.naturalWidth > 0;
+    }, lighting, { timeout: 60000 });
+    assert.ok(await page.locator('#light-movie').isVisible());
+    assert.match(await page.locator('#light-movie').getAttribute('alt'), new RegExp(`rocking .* ${lighting} lighting`));
+    const movieShot = await page.locator('#light-movie').screenshot();
+    assert.notDeepEqual(movieShot, lightShot);
+    shots.push(still);
+  }
+  assert.notDeepEqual(shots[0], shots[1], 'the tent and the spotlit room look different');
+  await page.screenshot({ path: path.join(artefacts, 'workbench-look-movie.png') });
+  await page.locator('#light-view').selectOption('light');
+  assert.ok(await page.locator('#light-movie-figure').isHidden());
+});
+
 test('the light follows a drag with small traces and is traced in full once the value settles', async () => {
   await open();
   await lightShown('0 x');

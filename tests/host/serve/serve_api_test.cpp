@@ -291,6 +291,35 @@ TEST_F(ServeApi, TheLookViewIsAPictureUnderTheChosenLighting) {
     PostJson("/api/light", {{"plugin", "Lirento"}, {"size", 32}, {"views", {"look"}}, {"samples", 0}}, 400);
 }
 
+// The rocking movie: an animated WebP with the asked number of frames; a
+// bad value is refused, and so is work beyond the server's bound.
+TEST_F(ServeApi, TheLookMovieIsAnAnimatedWebpOfTheAskedFrames) {
+#if CUTTING_HAVE_WEBP
+    const json movie = PostJson("/api/look-movie", {{"plugin", "Lirento"}, {"size", 32}, {"frames", 6}, {"lighting", "room"}});
+    EXPECT_EQ(movie["frames"], 6);
+    EXPECT_EQ(movie["lighting"], "room");
+    std::string uri = movie["movie"].get<std::string>();
+    const std::string prefix = "data:image/webp;base64,";
+    ASSERT_EQ(uri.rfind(prefix, 0), 0u);
+    const std::string webp = DecodePngDataUri("data:image/png;base64," + uri.substr(prefix.size()));
+    ASSERT_GE(webp.size(), 12u);
+    EXPECT_EQ(webp.substr(0, 4), "RIFF");
+    EXPECT_EQ(webp.substr(8, 4), "WEBP");
+    std::size_t frames = 0;
+    for (std::size_t at = webp.find("ANMF"); at != std::string::npos; at = webp.find("ANMF", at + 4)) ++frames;
+    EXPECT_EQ(frames, 6u);
+    for (const json& bad : {json{{"frames", 2}}, json{{"rock", 0}}, json{{"rock", 60}}, json{{"size", 8}},
+                            json{{"lighting", "disco"}}}) {
+        json body = bad;
+        body["plugin"] = "Lirento";
+        PostJson("/api/look-movie", body, 400);
+    }
+    PostJson("/api/look-movie", {{"plugin", "Lirento"}, {"size", 512}, {"frames", 96}, {"samples", 256}}, 413);
+#else
+    PostJson("/api/look-movie", {{"plugin", "Lirento"}, {"size", 32}, {"frames", 6}}, 501);
+#endif
+}
+
 TEST_F(ServeApi, TiltingTheStoneChangesItsLightAndARejectedStoneIsNotTracedUnlessForced) {
     const json level = PostJson("/api/light", {{"plugin", "Lirento"}, {"size", 32}, {"views", {"light"}}});
     const json tilted =

@@ -37,6 +37,9 @@ const LOOK_FIGURES = [
   ['Windowing', 'look-windowing', '%'],
   ['Extinction', 'look-extinction', '%'],
 ];
+const MOVIE_SIZE = 128;         // the rocking movie: small frames, shown beside the still
+const MOVIE_FRAMES = 12;
+const MOVIE_ROCK_DEG = 10;
 const LOOK_SAMPLES = 4;          // the first look picture: quick and grainy
 const LOOK_REFINED_SAMPLES = 32; // then, while nothing changes, a smooth one
 
@@ -72,6 +75,10 @@ export class LightPanel {
     this.axis = root.querySelector('#light-axis');
     this.lighting = root.querySelector('#light-lighting');
     this.lightingLabel = root.querySelector('#light-lighting-label');
+    this.rockButton = root.querySelector('#light-rock');
+    this.movie = root.querySelector('#light-movie');
+    this.movieFigure = root.querySelector('#light-movie-figure');
+    this.movieRequest = null;  // the AbortController of the movie being made
     this.body = root.querySelector('#light-figures').tBodies[0];
     this.status = root.querySelector('#light-status');
     this.design = null;
@@ -84,9 +91,15 @@ export class LightPanel {
     const again = () => this.refresh();
     this.viewSelect.addEventListener('change', () => {
       this.lightingLabel.hidden = this.viewSelect.value !== 'look';
+      this.rockButton.hidden = this.viewSelect.value !== 'look';
+      this.dropMovie();
       again();
     });
-    this.lighting.addEventListener('change', again);
+    this.lighting.addEventListener('change', () => {
+      this.dropMovie();
+      again();
+    });
+    this.rockButton.addEventListener('click', () => this.makeMovie());
     this.tilt.addEventListener('input', () => {
       this.tiltValue.textContent = `${this.tilt.value}°`;
       again();
@@ -116,10 +129,48 @@ export class LightPanel {
     if (!final) this.settleTimer = setTimeout(() => this.refresh(), SETTLE_MS);
   }
 
+  // The look view rocking about x and y, beside the still: made on request,
+  // as it takes a few seconds, and dropped when the design or lighting changes.
+  async makeMovie() {
+    if (!this.design) return;
+    this.dropMovie();
+    const abort = new AbortController();
+    this.movieRequest = abort;
+    const lighting = this.lighting.value;
+    this.status.textContent = 'Making the movie…';
+    try {
+      const response = await postJson('/api/look-movie', {
+        ...designBody(this.design), size: MOVIE_SIZE, lighting, samples: LOOK_SAMPLES, rock: MOVIE_ROCK_DEG,
+        frames: MOVIE_FRAMES,
+      }, abort.signal);
+      const answer = await response.json();
+      if (this.movieRequest !== abort) return;
+      this.movie.src = answer.movie;
+      this.movie.alt = `The stone rocking ${MOVIE_ROCK_DEG}° about x and y under the ${lighting} lighting`;
+      this.movie.dataset.lighting = lighting;
+      this.movieFigure.hidden = false;
+      this.status.textContent = '';
+    } catch (error) {
+      if (this.movieRequest !== abort || error.name === 'AbortError') return;
+      this.status.textContent = `No movie: ${error.message}`;
+    } finally {
+      if (this.movieRequest === abort) this.movieRequest = null;
+    }
+  }
+
+  dropMovie() {
+    if (this.movieRequest) this.movieRequest.abort();
+    this.movieRequest = null;
+    this.movieFigure.hidden = true;
+    this.movie.removeAttribute('src');
+  }
+
   refresh(size = SIZE, samples = LOOK_SAMPLES) {
     if (!this.design) return;
     if (size === SIZE) clearTimeout(this.settleTimer);
-    this.designKey = JSON.stringify(designBody(this.design));
+    const key = JSON.stringify(designBody(this.design));
+    if (key !== this.designKey) this.dropMovie();
+    this.designKey = key;
     this.askedSize = size;
     // A full-size trace under way would be dropped when it came: it is
     // cancelled, and the server stops tracing it.
