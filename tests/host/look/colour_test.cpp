@@ -76,9 +76,9 @@ TEST(BeerLambert, ASlabTransmitsTheExponentialOfItsThickness) {
 TEST(BodyColour, AColourStatedThroughDmmIsSeenThroughDmm) {
     for (const char* text : {"#6a3d9a@5mm", "#e31a1c@2mm", "#33a02c@8mm", "#1f78b4@5mm", "#fdbf6f@3mm", "#b0b0b0@4mm"}) {
         const Absorption absorption = ParseBodyColour(text);
-        const std::string_view spec(text);
-        const double thickness = std::stod(std::string(spec.substr(spec.find('@') + 1)));
-        unsigned hex = std::stoul(std::string(spec.substr(1, 6)), nullptr, 16);
+        const std::string_view colour(text);
+        const double thickness = std::stod(std::string(colour.substr(colour.find('@') + 1)));
+        unsigned hex = std::stoul(std::string(colour.substr(1, 6)), nullptr, 16);
         const std::array<double, 3> target{DecodeSrgb(((hex >> 16) & 0xff) / 255.0),
                                            DecodeSrgb(((hex >> 8) & 0xff) / 255.0), DecodeSrgb((hex & 0xff) / 255.0)};
         const Lab wanted = ToLab(FromLinearSrgb(target));
