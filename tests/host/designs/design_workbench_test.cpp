@@ -479,40 +479,13 @@ TEST(DesignInput, TierEditsReMeetAndAreRefusedByName) {
     }
 }
 
-TEST(DesignInput, ADesignsTiersAreSweptAndOptimised) {
+TEST(DesignInput, ADesignsTiersAreSwept) {
     const std::string fixture = Quoted(kFixtures + "/tolkowsky.asc");
     ScratchFolder folder;
     const CommandResult swept = RunHost("sweep " + fixture + " --x 'tier P1:angle=39deg:43deg:3' --y 'tier C1:angle=30:38:3' -o " +
                                         Quoted(folder / "map.csv"));
     ASSERT_EQ(swept.exitCode, 0) << swept.err;
     EXPECT_NE(swept.out.find("of 9 parameter sets accepted"), std::string::npos) << swept.out;
-    const CommandResult optimised =
-        RunHost("optimize " + fixture + " --retarget sapphire --vary P1 --tilts 0 --starts 1 --evaluations 8 "
-                "--optics-size 24 --confirm-size 32 --quiet -o " + Quoted(folder / "sapphire.asc"));
-    ASSERT_EQ(optimised.exitCode, 0) << optimised.err;
-    EXPECT_NE(optimised.out.find("Result: --tier P1:angle="), std::string::npos) << optimised.out;
-    const std::string text = Read(folder / "sapphire.asc");
-    EXPECT_NE(text.find("I 1.768076\r\n"), std::string::npos);
-    EXPECT_NE(text.find("n P2 G Meet P1 and the girdle"), std::string::npos) << text;
-    EXPECT_NE(text.find("cutting-host: re-angled for the brightness"), std::string::npos) << text;
-
-    // -o x.gem writes the same design in the binary format.
-    const CommandResult binary =
-        RunHost("optimize " + fixture + " --retarget sapphire --vary P1 --tilts 0 --starts 1 --evaluations 8 "
-                "--optics-size 24 --confirm-size 32 --quiet -o " + Quoted(folder / "sapphire.gem"));
-    ASSERT_EQ(binary.exitCode, 0) << binary.err;
-    EXPECT_NE(Read(folder / "sapphire.gem").rfind("GemCad", 0), 0u);
-    const CommandResult back = RunHost("export " + Quoted(folder / "sapphire.gem") + " -o " + Quoted(folder / "back.asc"));
-    ASSERT_EQ(back.exitCode, 0) << back.err;
-    const std::string backText = Read(folder / "back.asc");
-    for (const char* kept : {"I 1.768076\r\n", "n P2 G Meet P1 and the girdle", "cutting-host: re-angled for the brightness"})
-        EXPECT_NE(backText.find(kept), std::string::npos) << kept << "\n" << backText;
-    // The first facet line, the re-angled pavilion main, reads back alike.
-    const auto firstFacet = [](const std::string& t) {
-        const std::size_t start = t.find("\na ") + 1;
-        return t.substr(start, t.find('\r', start) - start);
-    };
-    EXPECT_EQ(firstFacet(backText), firstFacet(text));
 }
 
 }  // namespace

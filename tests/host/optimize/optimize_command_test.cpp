@@ -156,4 +156,46 @@ TEST(OptimizeCommand, TheBoxHasNothingToVaryByDefaultButItsGirdleWhenNamed) {
     EXPECT_NE(help.out.find("--constraint"), std::string::npos);
 }
 
+// A design retargeted for another material keeps the designer's sheet in
+// either format, and the binary file reads back as the text one.
+TEST(OptimizeCommand, ADesignIsRetargetedAndWrittenInEitherFormat) {
+    const std::string fixture = std::string(DESIGN_FIXTURES) + "/tolkowsky.asc";
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "optimize_command_test_design";
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    const auto read = [](const std::filesystem::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        std::ostringstream s;
+        s << in.rdbuf();
+        return s.str();
+    };
+    const auto retarget = [&](const std::string& name) {
+        return RunHost({"optimize", fixture, "--retarget", "sapphire", "--vary", "P1", "--tilts", "0", "--starts", "1",
+                        "--evaluations", "8", "--optics-size", "24", "--confirm-size", "32", "--quiet", "-o",
+                        (folder / name).string()});
+    };
+    const HostRun optimised = retarget("sapphire.asc");
+    ASSERT_EQ(optimised.exitCode, 0) << optimised.err;
+    EXPECT_NE(optimised.out.find("Result: --tier P1:angle="), std::string::npos) << optimised.out;
+    const std::string text = read(folder / "sapphire.asc");
+    for (const char* kept : {"I 1.768076\r\n", "n P2 G Meet P1 and the girdle", "cutting-host: re-angled for the brightness"})
+        EXPECT_NE(text.find(kept), std::string::npos) << kept << "\n" << text;
+
+    const HostRun binary = retarget("sapphire.gem");
+    ASSERT_EQ(binary.exitCode, 0) << binary.err;
+    EXPECT_NE(read(folder / "sapphire.gem").rfind("GemCad", 0), 0u);
+    const HostRun back = RunHost({"export", (folder / "sapphire.gem").string(), "-o", (folder / "back.asc").string()});
+    ASSERT_EQ(back.exitCode, 0) << back.err;
+    const std::string backText = read(folder / "back.asc");
+    for (const char* kept : {"I 1.768076\r\n", "n P2 G Meet P1 and the girdle", "cutting-host: re-angled for the brightness"})
+        EXPECT_NE(backText.find(kept), std::string::npos) << kept << "\n" << backText;
+    // The first facet line, the re-angled pavilion main, reads back alike.
+    const auto firstFacet = [](const std::string& t) {
+        const std::size_t start = t.find("\na ") + 1;
+        return t.substr(start, t.find('\r', start) - start);
+    };
+    EXPECT_EQ(firstFacet(backText), firstFacet(text));
+    std::filesystem::remove_all(folder);
+}
+
 }  // namespace
