@@ -70,7 +70,12 @@ OptimizeReport RunOptimize(const Stone& start, const OptimizeRequest& request, c
         report.outcome = OptimizeOutcome::RejectedStart;
         return report;
     }
-    FindBounds(start, report.varied);
+    FindBounds(start, report.varied, request.stop);
+    if (request.stop != nullptr && request.stop->load()) {  // cancelled before the search began
+        report.cancelled = true;
+        report.outcome = OptimizeOutcome::NoAcceptedSet;
+        return report;
+    }
 
     std::vector<double> from = report.before;
     for (std::size_t i = 0; i < from.size(); ++i) {

@@ -105,7 +105,7 @@ std::vector<VariedParameter> DefaultVaried(const Cutting& cutting) {
     return varied;
 }
 
-void FindBounds(const Stone& start, std::vector<VariedParameter>& varied) {
+void FindBounds(const Stone& start, std::vector<VariedParameter>& varied, const std::atomic<bool>* stop) {
     constexpr int kSamples = 200;
     Stone stone(start);
     for (VariedParameter& v : varied) {
@@ -117,6 +117,7 @@ void FindBounds(const Stone& start, std::vector<VariedParameter>& varied) {
         int firstAccepted = -1, lastAccepted = -1;
         const auto sample = [&](int i) { return from + (to - from) * i / kSamples; };
         for (int i = 0; i <= kSamples; ++i) {
+            if (stop != nullptr && stop->load()) return;
             stone = start;
             if (!Accepts(stone, id, sample(i))) continue;
             if (firstAccepted < 0) firstAccepted = i;

@@ -8,6 +8,7 @@
 #include "core/plugin.hpp"
 #include "core/stone.hpp"
 
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -35,7 +36,10 @@ std::vector<VariedParameter> DefaultVaried(const Cutting& cutting);
 // along the parameter's axis through `start` (within the unit's natural
 // range: 0.5 to 89.5 degrees, -100 to 100 %, ...), widened to include the
 // start. A parameter without any accepted value keeps its natural range.
-void FindBounds(const Stone& start, std::vector<VariedParameter>& varied);
+// Each probe is a plug-in call, some hundreds per parameter: `stop`, when
+// set, ends the probing at once and leaves the bounds not yet found as
+// they were.
+void FindBounds(const Stone& start, std::vector<VariedParameter>& varied, const std::atomic<bool>* stop = nullptr);
 
 // Writes `values` (the plug-in's unit, varied order) into `stone` in order;
 // false when the plug-in refuses a write.
