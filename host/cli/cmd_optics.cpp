@@ -187,7 +187,7 @@ void AddOpticsCommand(CLI::App& app) {
     command->add_flag("--look", options->look,
                       "also the look renderer's figures under the spotlit room (docs/optics.md): fire (the stone at "
                       "the tilt and 10 deg either side), scintillation (flashes per degree of tilt per cm2, over "
-                      "+-2 deg in 0.5 deg steps) and contrast (std. dev. of L*); some seconds more");
+                      "+-5 deg in 0.25 deg steps) and contrast (std. dev. of L*); some seconds more");
     command->add_flag("--look-fire", options->lookFire, "the same as --look");
     command->callback([options] { RunOptics(*options); });
 }

@@ -48,7 +48,7 @@
 namespace cutting::host::look {
 
 inline constexpr double kScintillationStepDeg = 0.25;
-inline constexpr int kScintillationSteps = 12;  // either side: ±3°
+inline constexpr int kScintillationSteps = 20;  // either side: ±5°
 inline constexpr int kScintillationGrid = 96;
 inline constexpr int kScintillationSamples = 4;
 inline constexpr double kFlashLevel = 4.0;     // × the rig's white level: only a lamp
