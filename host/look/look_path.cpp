@@ -105,6 +105,7 @@ PathEnd TracePath(const optics::OpticalStone& stone, Vec3 origin, Vec3 direction
         }
         p = p + hit.t * d;
         from = hit.facet;
+        end.route = (end.route ^ static_cast<std::uint64_t>(hit.facet + 1)) * 0x100000001b3ULL;  // FNV-1a
         const Vec3 normal = stone.facets[static_cast<std::size_t>(hit.facet)].normal;
         const double cosI = std::abs(Dot(d, normal));
         const double n1 = inside ? n : 1.0;

@@ -29,6 +29,7 @@ struct PathEnd {
     Vec3 direction;            // the direction it finally leaves in
     double insideLength = 0.0; // mm travelled inside the stone
     int segments = 0;          // internal segments
+    std::uint64_t route = 0;   // the facets met, in order, hashed: one light path's name
 };
 
 // The path of the ray that starts above the stone at `origin` heading along

@@ -13,17 +13,22 @@ using Light = optics::LightFigures;
 
 FigureDefinition Measure(std::string_view name, std::string_view unit, std::string_view description,
                          std::optional<double> (*read)(const Measures&)) {
-    return {name, unit, description, FigureSource::Measure, read, nullptr};
+    return {name, unit, description, FigureSource::Measure, read, nullptr, nullptr};
 }
 
 FigureDefinition LightFigure(std::string_view name, std::string_view description,
                              std::optional<double> (*read)(const Light&), FigureSource source = FigureSource::Light,
                              std::string_view unit = "%") {
-    return {name, unit, description, source, nullptr, read};
+    return {name, unit, description, source, nullptr, read, nullptr};
 }
 
-const std::array<FigureDefinition, 25>& Catalogue() {
-    static const std::array<FigureDefinition, 25> catalogue{
+FigureDefinition LookFigure(std::string_view name, std::string_view unit, std::string_view description,
+                            double (*read)(const LookMerits&)) {
+    return {name, unit, description, FigureSource::Look, nullptr, nullptr, read};
+}
+
+const std::array<FigureDefinition, 29>& Catalogue() {
+    static const std::array<FigureDefinition, 29> catalogue{
         Measure("weight", "ct", "weight", [](const Measures& p) -> std::optional<double> { return p.carats; }),
         Measure("length", "mm", "length", [](const Measures& p) -> std::optional<double> { return p.lengthMm; }),
         Measure("width", "mm", "width", [](const Measures& p) -> std::optional<double> { return p.widthMm; }),
@@ -56,6 +61,13 @@ const std::array<FigureDefinition, 25>& Catalogue() {
         LightFigure("bow-tie", "bow-tie darkness", [](const Light& f) -> std::optional<double> { return f.bowTie; },
                     FigureSource::Light, "points"),
         LightFigure("fire", "fire", [](const Light& f) { return f.fire; }, FigureSource::Fire),
+        LookFigure("look-fire", "C*", "look fire, spotlit room", [](const LookMerits& f) { return f.fire; }),
+        LookFigure("look-scintillation", "/deg/cm2", "scintillation, spotlit room",
+                   [](const LookMerits& f) { return f.scintillation; }),
+        LookFigure("look-flashes", "/deg", "flashes per degree, spotlit room",
+                   [](const LookMerits& f) { return f.flashes; }),
+        LookFigure("look-contrast", "L*", "face-up contrast, spotlit room",
+                   [](const LookMerits& f) { return f.contrast; }),
     };
     return catalogue;
 }

@@ -18,6 +18,15 @@ enum class FigureSource {
     Measure,  // read from the proportions
     Light,    // read from a face-up trace, averaged over the tilts
     Fire,     // a light figure that needs the spotlight traces too
+    Look,     // the look renderer's figures under the spotlit room: seconds a tilt
+};
+
+// The look renderer's figures of one tilt (docs/optics.md).
+struct LookMerits {
+    double fire = 0.0;           // C*ab
+    double scintillation = 0.0;  // flashes per degree per cm²
+    double flashes = 0.0;        // flashes per degree
+    double contrast = 0.0;       // L*
 };
 
 struct FigureDefinition {
@@ -27,6 +36,7 @@ struct FigureDefinition {
     FigureSource source;
     std::optional<double> (*fromMeasures)(const solid::Proportions&);
     std::optional<double> (*fromLight)(const optics::LightFigures&);
+    double (*fromLook)(const LookMerits&);
 };
 
 // Every figure, measures first, in the order reports list them.

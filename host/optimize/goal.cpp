@@ -112,4 +112,8 @@ bool NeedsFire(const Merit& merit, const std::vector<Constraint>& constraints) {
     return Uses(merit, constraints, [](FigureSource s) { return s == FigureSource::Fire; });
 }
 
+bool NeedsLook(const Merit& merit, const std::vector<Constraint>& constraints) {
+    return Uses(merit, constraints, [](FigureSource s) { return s == FigureSource::Look; });
+}
+
 }  // namespace cutting::host::optimize

@@ -49,5 +49,7 @@ double Violation(const Constraint& constraint, double value);
 // Whether any light figure (or fire) is named by the merit or a constraint.
 bool NeedsLight(const Merit& merit, const std::vector<Constraint>& constraints);
 bool NeedsFire(const Merit& merit, const std::vector<Constraint>& constraints);
+// Whether a look figure (look-fire, look-scintillation, ...) is named: seconds an evaluation.
+bool NeedsLook(const Merit& merit, const std::vector<Constraint>& constraints);
 
 }  // namespace cutting::host::optimize

@@ -58,6 +58,7 @@ OptimizeReport RunOptimize(const Stone& start, const OptimizeRequest& request, c
     report.searchSettings.tilts = tilts;
     report.searchSettings.light = NeedsLight(report.merit, report.constraints);
     report.searchSettings.fire = NeedsFire(report.merit, report.constraints);
+    report.searchSettings.look = NeedsLook(report.merit, report.constraints);
     report.searchSettings.threads = 1;
     report.confirmSettings = report.searchSettings;
     report.confirmSettings.size = request.confirmSize;

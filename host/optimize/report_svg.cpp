@@ -38,7 +38,8 @@ std::string Key(const ParameterInfo& p) { return p.shortName.empty() ? std::to_s
 // The figures listed under each picture.
 constexpr std::string_view kShownFigures[] = {"iso",     "cos",     "sc2",    "leakage", "head",
                                               "dropped", "bow-tie", "fire",   "weight",  "depth",
-                                              "table",   "crown-angle", "pavilion-angle", "length-to-width"};
+                                              "table",   "crown-angle", "pavilion-angle", "length-to-width",
+                                              "look-fire", "look-scintillation", "look-contrast"};
 
 std::vector<std::pair<std::string, std::string>> Lines(const OptimizeReport& report, bool after) {
     std::vector<std::pair<std::string, std::string>> lines;
@@ -59,7 +60,7 @@ std::vector<std::pair<std::string, std::string>> Lines(const OptimizeReport& rep
     for (std::string_view name : kShownFigures) {
         const std::size_t index = FindFigure(name);
         const double value = index < evaluation.figures.size() ? evaluation.figures[index] : std::numeric_limits<double>::quiet_NaN();
-        if (name == "fire" && !std::isfinite(value)) continue;
+        if ((name == "fire" || name.starts_with("look-")) && !std::isfinite(value)) continue;
         lines.emplace_back(std::string(name), Value(value, catalogue[index].unit));
     }
     return lines;

@@ -3,6 +3,8 @@
 #include "core/errors.hpp"
 #include "evaluate/stone_solid.hpp"
 #include "figure_catalogue.hpp"
+#include "look/look_render.hpp"
+#include "look/scintillation.hpp"
 #include "optics/light_trace.hpp"
 #include "solid/proportions.hpp"
 
@@ -88,6 +90,15 @@ void Measure(const solid::Solid& solid, const EvaluationSettings& settings, Eval
                 sums[i] += *value;
                 ++counts[i];
             }
+        }
+        if (!settings.look) continue;
+        const look::Scintillation scintillation = look::MeasureScintillation(solid, settings.index, settings.threads, tilt);
+        const LookMerits merits{look::MeasureFire(solid, settings.index, settings.threads, tilt), scintillation.perCm2,
+                                scintillation.flashesPerDegree, scintillation.contrast};
+        for (std::size_t i = 0; i < catalogue.size(); ++i) {
+            if (!catalogue[i].fromLook) continue;
+            sums[i] += catalogue[i].fromLook(merits);
+            ++counts[i];
         }
     }
     const int tilts = static_cast<int>(settings.tilts.size());

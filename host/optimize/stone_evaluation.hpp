@@ -22,6 +22,7 @@ struct EvaluationSettings {
     std::vector<optics::Tilt> tilts{optics::Tilt{}};
     bool light = true;    // trace the dome at every tilt
     bool fire = false;    // and the spotlights
+    bool look = false;    // and the look renderer's figures under the spotlit room (seconds a tilt)
     unsigned threads = 1;  // for the rows of each trace
     // Light followed to the end by Russian roulette, as the optics command
     // does, rather than to the deterministic 0.001 cut-off: faster, with

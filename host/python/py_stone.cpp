@@ -126,7 +126,8 @@ nlohmann::json PyStone::Light(const LightArguments& arguments) const {
     json["uncounted"] = mean.uncounted;
     json["outline_pixels"] = mean.outlinePixels;
     json["table_pixels"] = mean.tablePixels;
-    json["look-fire"] = nullptr;  // as optics without --look-fire
+    // As optics without --look: the look figures cost seconds a tilt.
+    for (const char* figure : {"look-fire", "look-scintillation", "look-flashes", "look-contrast"}) json[figure] = nullptr;
     return json;
 }
 

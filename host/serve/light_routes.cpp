@@ -2,10 +2,12 @@
 // subcommands trace it:
 //   {design... (a plug-in's stone or a design file), "size": 256, "tilt": 10, "tilt_axis": "x" | "y",
 //    "views": ["light", "colour", "angle", "leak", "look"], "force": false,
-//    "lighting": "tent" | "iso" | "room" | "overcast", "samples": 4}
+//    "lighting": "tent" | "iso" | "room" | "overcast", "samples": 4, "scintillation": false}
 // answers {"figures": {"iso": ..., "bow-tie": ..., "fire": ...,
 //                      with the look view also "look-brightness", "look-fire", "look-tone",
-//                      "look-saturation", "look-windowing", "look-extinction"},
+//                      "look-saturation", "look-windowing", "look-extinction",
+//                      and with "scintillation": true (about a second more) "look-scintillation",
+//                      "look-flashes" and "look-contrast", under the spotlit room whatever the lighting},
 //          "views": {"light": "data:image/png;base64,...", ...},
 //          "size", "tilt", "tilt_axis", "refractive_index", "material"}.
 // A figure the trace cannot give (no table) is null. A stone the plug-in
@@ -22,6 +24,7 @@
 #include "evaluate/stone_solid.hpp"
 #include "look/look_movie.hpp"
 #include "look/look_render.hpp"
+#include "look/scintillation.hpp"
 #if CUTTING_HAVE_WEBP
 #include "look/webp_movie.hpp"
 #endif
@@ -297,9 +300,13 @@ void AddLightRoutes(Router& router, const PluginShelf& shelf) {
         CheckTraceWork(solid.faces.size(), request.size, passes, solid::RefractiveIndex(request.index, request.wavelengthUm));
         optics::LightResult light;
         std::optional<look::LookResult> looked;
+        std::optional<look::Scintillation> scintillation;
         try {
             light = optics::TraceLight(solid, request);
             if (viewList.look) looked = look::RenderLook(solid, lookRequest, request.tilt);
+            if (viewList.look && OptionalFlag(body, "scintillation") && !exchange.cancelled) {
+                scintillation = look::MeasureScintillation(solid, request.index, request.threads, request.tilt);
+            }
         } catch (const solid::SolidError& error) {
             throw ApiError(kConflict, std::string("the stone cannot be traced: ") + error.what());
         }
@@ -315,6 +322,11 @@ void AddLightRoutes(Router& router, const PluginShelf& shelf) {
         }
         if (looked) {
             AddLookFigures(json["figures"], looked->figures);
+            if (scintillation) {
+                json["figures"]["look-scintillation"] = scintillation->perCm2;
+                json["figures"]["look-flashes"] = scintillation->flashesPerDegree;
+                json["figures"]["look-contrast"] = scintillation->contrast;
+            }
             json["views"]["look"] = render::PngDataUri(looked->picture);
             json["lighting"] = std::string(lookRequest.lighting.Name());
             json["samples"] = lookRequest.samples;

@@ -362,6 +362,12 @@ test('the look view and its rocking movie show under two lightings, unlike the l
     assert.ok(await page.locator('#light-movie-figure').isHidden(), 'a new lighting drops the old movie');
     const still = await page.locator('#light-image').screenshot();
     assert.notDeepEqual(still, lightShot, `the look under the ${lighting} lighting is not the light view`);
+    // The smooth picture brings scintillation and contrast (under the room whatever the lighting).
+    const scintillation = page.locator('td[data-figure="look-scintillation"]');
+    await page.waitForFunction(() => /\d/.test(document.querySelector('td[data-figure="look-scintillation"]')?.textContent ?? ''),
+      null, { timeout: 60000 });
+    assert.match(await scintillation.textContent(), /^\d+\.\d \/°\/cm²$/);
+    assert.match(await page.locator('td[data-figure="look-contrast"]').textContent(), /^\d+\.\d L\*$/);
     await page.locator('#light-rock').click();
     await page.waitForFunction((l) => {
       const movie = document.getElementById('light-movie');

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 namespace {
@@ -85,6 +86,30 @@ TEST(OptimizeInput, TheDefaultMeritIsTheMeanBrightness) {
         ADD_FAILURE();
     } catch (const InputError& error) {
         EXPECT_NE(std::string(error.what()).find("brightness, weight"), std::string::npos) << error.what();
+    }
+}
+
+// The look figures are asked for only when named, and then come from the
+// look renderer: the box has no flash and some contrast.
+TEST(OptimizeInput, LookFiguresAreTracedOnlyWhenNamed) {
+    EXPECT_TRUE(NeedsLook(ChooseMerit(std::string("look-scintillation"), std::nullopt), {}));
+    EXPECT_TRUE(NeedsLook(ChooseMerit(std::string("iso"), std::nullopt), {ParseConstraint("look-contrast>=5")}));
+    EXPECT_FALSE(NeedsLook(ChooseMerit(std::string("fire"), std::nullopt), {}));
+    Stone box = OpenTestStone(TAVOLET_PATH);
+    EvaluationSettings settings;
+    settings.size = 32;
+    settings.threads = 2;
+    for (const bool look : {false, true}) {
+        settings.look = look;
+        const Evaluation evaluation = EvaluateStone(box, settings);
+        ASSERT_TRUE(evaluation.accepted);
+        for (const char* name : {"look-fire", "look-scintillation", "look-flashes", "look-contrast"}) {
+            EXPECT_EQ(std::isfinite(evaluation.figures[FindFigure(name)]), look) << name;
+        }
+        if (look) {
+            EXPECT_EQ(evaluation.figures[FindFigure("look-scintillation")], 0.0);
+            EXPECT_GT(evaluation.figures[FindFigure("look-contrast")], 0.0);
+        }
     }
 }
 

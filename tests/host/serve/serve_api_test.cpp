@@ -268,13 +268,23 @@ TEST_F(ServeApi, EveryViewIsItsOwnPictureAndTheLightViewShowsTheBrightness) {
 }
 
 // The look view: a picture of its own under each lighting, with the look's
-// figures; an unknown lighting or sample count is refused.
+// figures, and scintillation when asked; an unknown lighting or sample
+// count is refused.
 TEST_F(ServeApi, TheLookViewIsAPictureUnderTheChosenLighting) {
     std::array<std::string, 2> pictures;
     std::size_t i = 0;
     for (const char* lighting : {"tent", "room"}) {
+        const bool scintillation = std::string(lighting) == "room";
         const json look = PostJson("/api/light", {{"plugin", "Lirento"}, {"size", 32}, {"views", {"look"}},
-                                                  {"lighting", lighting}, {"samples", 4}});
+                                                  {"lighting", lighting}, {"samples", 4},
+                                                  {"scintillation", scintillation}});
+        for (const char* figure : {"look-scintillation", "look-flashes", "look-contrast"}) {
+            EXPECT_EQ(look["figures"].contains(figure), scintillation) << lighting << " " << figure;
+        }
+        if (scintillation) {
+            EXPECT_GT(look["figures"]["look-flashes"].get<double>(), 0.0);
+            EXPECT_GT(look["figures"]["look-contrast"].get<double>(), 0.0);
+        }
         EXPECT_EQ(look["lighting"], lighting);
         EXPECT_FALSE(look["views"].contains("light"));
         const test_support::RgbPixels png =

@@ -62,6 +62,22 @@ TEST(Optics, FiguresOfBothPlugInsAreSharesThatAddUp) {
     }
 }
 
+// The look figures come with --look (or its older name --look-fire) only:
+// the box has no flash, and its pattern some contrast.
+TEST(Optics, LookFiguresComeWhenAskedFor) {
+    const PluginCase box = BuiltPlugins().front();
+    for (const char* flag : {"", "--look-fire"}) {
+        const nlohmann::json f = Optics(box.path, flag)["figures"];
+        for (const char* name : {"look-fire", "look-scintillation", "look-flashes", "look-contrast"}) {
+            EXPECT_EQ(f[name].is_number(), *flag != '\0') << flag << " " << name;
+        }
+        if (*flag) {
+            EXPECT_EQ(f["look-scintillation"].get<double>(), 0.0);
+            EXPECT_GT(f["look-contrast"].get<double>(), 0.0);
+        }
+    }
+}
+
 TEST(Optics, MaterialsAndIndicesChangeTheTrace) {
     const nlohmann::json sapphire = Optics(kTavolet, "--material sapphire");
     EXPECT_NEAR(sapphire["refractive_index"].get<double>(), 1.76808, 1e-5);

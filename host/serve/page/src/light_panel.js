@@ -36,6 +36,9 @@ const LOOK_FIGURES = [
   ['Saturation', 'look-saturation', 'C*'],
   ['Windowing', 'look-windowing', '%'],
   ['Extinction', 'look-extinction', '%'],
+  // Under the spotlit room as the stone rocks; asked for with the smooth picture.
+  ['Scintillation', 'look-scintillation', '/°/cm²'],
+  ['Contrast', 'look-contrast', 'L*'],
 ];
 const MOVIE_SIZE = 128;         // the rocking movie: small frames, shown beside the still
 const MOVIE_FRAMES = 12;
@@ -190,7 +193,8 @@ export class LightPanel {
     const started = performance.now();
     try {
       const body = { ...designBody(design), size, tilt, tilt_axis: axis, views: [view] };
-      if (view === 'look') Object.assign(body, { lighting, samples });
+      // The smooth picture brings scintillation too: about a second more.
+      if (view === 'look') Object.assign(body, { lighting, samples, scintillation: samples >= LOOK_REFINED_SAMPLES });
       const abort = size === SIZE ? new AbortController() : null;
       this.fullTrace = abort;
       let response;
