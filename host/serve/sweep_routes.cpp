@@ -44,7 +44,13 @@ void AddSweepRoutes(Router& router, const PluginShelf& shelf) {
         const std::string format = OptionalString(body, "format").value_or("svg");
         if (format != "svg" && format != "csv") throw ApiError(kBadRequest, "unknown format '" + format + "': use svg or csv");
         const MaterialChoice material = DesignMaterial(design);
-        const std::optional<SweepShade> shade = ChooseSweepShade(OptionalString(body, "shade"), material, "shade");
+        const std::optional<std::string> shadeName = OptionalString(body, "shade");
+        if (shadeName && IsLookShade(*shadeName)) {
+            throw ApiError(kPayloadTooLarge, "shading a map by " + *shadeName +
+                                                 " takes seconds a cell: use cutting-host sweep --shade " + *shadeName +
+                                                 " on the command line");
+        }
+        const std::optional<SweepShade> shade = ChooseSweepShade(shadeName, material, "shade");
         const Stone base = OpenDesign(shelf, design);
         const SweepAxis x = ReadAxis(body, "x", base.GetCutting());
         const SweepAxis y = ReadAxis(body, "y", base.GetCutting());

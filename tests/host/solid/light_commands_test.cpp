@@ -12,6 +12,7 @@
 #include <fstream>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace host_tests {
 namespace {
@@ -141,6 +142,36 @@ TEST(Sweep, ShadingByLeakageOfASlabIsWhatItsTwoFacesLetThrough) {
     }
     EXPECT_EQ(rows, 6);
 }
+
+#ifdef LIRENTO_PATH
+// A map shaded by the look renderer's fire: the same oval fires less in
+// quartz than in diamond, cell for cell (dispersion 0.013 against 0.044).
+TEST(Sweep, ShadingByLookFireFollowsTheMaterialsDispersion) {
+    ScratchFolder scratch;
+    const auto shade = [&](const std::string& material) {
+        const std::string out = scratch / (material + ".csv");
+        const CommandResult r = RunCommand(Host("sweep " + Quoted(LIRENTO_PATH) +
+                                                " --x crown-angle=33deg:37deg:2 --y table=54%:58%:2 --shade look-fire "
+                                                "--optics-size 24 --material " + material + " -o " + Quoted(out)));
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        std::ifstream in(out);
+        std::string line;
+        std::getline(in, line);
+        EXPECT_EQ(line.substr(line.rfind(',') + 1), "look fire");
+        std::vector<double> cells;
+        while (std::getline(in, line)) cells.push_back(std::stod(line.substr(line.rfind(',') + 1)));
+        return cells;
+    };
+    const std::vector<double> quartz = shade("quartz");
+    const std::vector<double> diamond = shade("diamond");
+    ASSERT_EQ(quartz.size(), 4u);
+    ASSERT_EQ(diamond.size(), 4u);
+    for (std::size_t i = 0; i < quartz.size(); ++i) {
+        EXPECT_GT(quartz[i], 0.0) << i;
+        EXPECT_LT(quartz[i], diamond[i]) << i;
+    }
+}
+#endif
 
 class LightBadInputs : public ::testing::TestWithParam<BadInput> {};
 
