@@ -175,7 +175,11 @@ void AddLibraryRoutes(Router& router, const std::filesystem::path& path) {
             throw ApiError(kBadRequest, "material and tilts are text, size a number");
         }
         WithLibrary(path, [&](lib::Library& library) {
-            const lib::RankReport report = lib::RankLibrary(library, settings, 0);
+            // Stopped when nobody waits: the designs ranked so far stay cached.
+            lib::RunControl control;
+            control.stop = &exchange.cancelled;
+            const lib::RankReport report = lib::RankLibrary(library, settings, 0, control);
+            if (exchange.cancelled) throw ApiError(kConflict, "the ranking was stopped: nobody waits for it any more");
             exchange.timing.Mark("rank");
             SetJson(exchange.response, nlohmann::json{{"designs", report.designs},
                                                       {"traced", report.traced},

@@ -30,9 +30,11 @@ void AddLightRoutes(Router& router, const PluginShelf& shelf);
 void AddPageRoutes(Router& router);
 
 // The routes whose work grows with what the request asks for (light traces,
-// sweeps): they run on the server's compute pool.
+// sweeps, look movies, a library's ranking): they run on the server's
+// compute pool, so that stones, pages and files never wait behind them.
 inline bool IsComputeRoute(const Request& request) {
-    return request.method == "POST" && (request.path == "/api/light" || request.path == "/api/sweep");
+    return request.method == "POST" && (request.path == "/api/light" || request.path == "/api/sweep" ||
+                                        request.path == "/api/look-movie" || request.path == "/api/library/rank");
 }
 
 #ifdef CUTTING_SERVE_LIBRARY

@@ -42,7 +42,7 @@ struct ServerSettings {
     std::vector<std::string> allowedHosts;  // names the server answers to besides its own
     HttpLimits http;                         // connections, deadlines, head and body sizes
     std::size_t threads = 16;                // for stones, the catalogue, downloads and the page
-    std::size_t computeThreads = DefaultComputeThreads();  // for light traces and sweeps
+    std::size_t computeThreads = DefaultComputeThreads();  // for light traces, sweeps, look movies and rankings
     std::size_t maxQueued = 64;              // requests waiting for the first pool; beyond: 503
     std::size_t maxQueuedCompute = 16;       // requests waiting for the compute pool; beyond: 503
     int listenBacklog = 512;                 // connections the kernel queues before they are accepted

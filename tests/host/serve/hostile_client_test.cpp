@@ -244,6 +244,28 @@ TEST(HostileClients, ANewerRequestWithTheSameKeyStopsTheEarlierOne) {
     EXPECT_EQ(earlier->status, 409) << earlier->body.substr(0, 200);
 }
 
+// Long work of every kind runs on the compute threads: with one request
+// thread and one compute thread, a stone is answered while a look movie
+// is still being made.
+TEST(HostileClients, AStoneIsAnsweredWhileALookMovieIsMade) {
+    serve::ServerSettings settings = QuickLimits();
+    settings.threads = 1;
+    settings.computeThreads = 1;
+    TestServer server(settings);
+    asio::io_context io;
+    tcp::socket movie(io);
+    movie.connect(tcp::endpoint(asio::ip::make_address("127.0.0.1"), static_cast<unsigned short>(server.Port())));
+    const json body{{"plugin", "Lirento"}, {"size", 256}, {"samples", 8}, {"frames", 48}};
+    asio::write(movie, asio::buffer(Post("/api/look-movie", body.dump())));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    auto stone = server.Client().Post("/api/stone", json{{"plugin", "Lirento"}}.dump(), "application/json");
+    ASSERT_TRUE(stone);
+    EXPECT_EQ(stone->status, 200) << stone->body;
+    EXPECT_EQ(movie.available(), 0u) << "the movie was answered first";
+    movie.close();  // the client leaves: the movie stops
+    ExpectServed(server, "the abandoned movie");
+}
+
 // A faceted ball: rows of 96 facets every `step` degrees over the crown
 // and the pavilion, a girdle row and a table, each at distance 1.
 std::string FacetedBall(int step) {
