@@ -3,7 +3,8 @@
 # project's own wine prefix. The first call creates the prefix; a lock keeps
 # concurrent first calls (parallel tests) from racing each other.
 #   scripts/wine-run.sh program.exe [arguments...]
-#   scripts/wine-run.sh --prepare      (only create the prefix)
+#   scripts/wine-run.sh --prepare      (only create the prefix and start a
+#                                       lingering wine server for a test run)
 # CUTTING_WINEPREFIX chooses another prefix (default: $HOME/.wine-cutting).
 set -euo pipefail
 
@@ -28,6 +29,10 @@ if [[ ! -f "$WINEPREFIX/.cutting-ready" ]]; then
 fi
 
 if [[ "${1:-}" == "--prepare" ]]; then
+  # A wine server that outlives each test by 30 s: one started and ended
+  # with every short test lets the next test's start meet a server on its
+  # way out ("wine client error: recvmsg: Connection reset by peer").
+  wineserver -p30 </dev/null >/dev/null 2>&1 || true
   exit 0
 fi
 exec wine "$@"

@@ -248,6 +248,9 @@ TEST(HostileClients, ANewerRequestWithTheSameKeyStopsTheEarlierOne) {
 // thread and one compute thread, a stone is answered while a look movie
 // is still being made.
 TEST(HostileClients, AStoneIsAnsweredWhileALookMovieIsMade) {
+#if !CUTTING_HAVE_WEBP
+    GTEST_SKIP() << "this build makes no movies (no libwebp)";
+#endif
     serve::ServerSettings settings = QuickLimits();
     settings.threads = 1;
     settings.computeThreads = 1;
