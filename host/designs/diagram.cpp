@@ -385,11 +385,11 @@ Diagram RenderDiagram(const solid::Solid& s, const FacetAnalysis& analysis, cons
     }
     for (std::size_t t = 0; t < shown; ++t) {
         const Tier& tier = analysis.tiers[t];
-        const FacetInfo& first = tier.facets.front();
         double worst = 0.0;
         for (const FacetInfo& f : tier.facets) worst = std::max(worst, std::fabs(f.cheaterDeg));
         std::string frac;
-        if (worst >= 0.005) {
+        if (worst >= 0.005) {  // a tier of the sheet whose facets were all cut away has none
+            const FacetInfo& first = tier.facets.front();
             frac = fmt::format("{:.2f} / {}\u00b0", first.fractionalIndex, Signed(first.cheaterDeg, 2));
             if (tier.facets.size() > 1) frac += " \u2026";
         }
