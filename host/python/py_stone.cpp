@@ -165,12 +165,13 @@ std::string PyStone::DesignGem(int gear) const {
     return designs::WriteGem(report::PluginStoneDesign(*stone_, solid_, analysis, 2.41726));
 }
 
-nlohmann::json PyStone::Optimize(const std::vector<std::string>& vary, const std::optional<std::string>& maximize,
-                                 const std::optional<std::string>& material, const std::string& tilts, int starts,
-                                 int evaluations, int searchSize, int confirmSize) const {
-    if (!stone_) return OptimizeDesign(vary, maximize, material, tilts, starts, evaluations, searchSize, confirmSize).first;
+namespace {
+
+// The search's settings, as the Python calls give them, on every core.
+optimize::OptimizeRequest SearchRequest(const std::vector<std::string>& vary, const std::optional<std::string>& maximize,
+                                        const std::string& tilts, int starts, int evaluations, int searchSize,
+                                        int confirmSize) {
     optimize::OptimizeRequest request;
-    request.fixedEdits = settings_;
     request.vary = vary;
     request.maximize = maximize;
     request.tilts = tilts;
@@ -179,6 +180,17 @@ nlohmann::json PyStone::Optimize(const std::vector<std::string>& vary, const std
     request.searchSize = searchSize;
     request.confirmSize = confirmSize;
     request.threads = std::max(1u, std::thread::hardware_concurrency());
+    return request;
+}
+
+}  // namespace
+
+nlohmann::json PyStone::Optimize(const std::vector<std::string>& vary, const std::optional<std::string>& maximize,
+                                 const std::optional<std::string>& material, const std::string& tilts, int starts,
+                                 int evaluations, int searchSize, int confirmSize) const {
+    if (!stone_) return OptimizeDesign(vary, maximize, material, tilts, starts, evaluations, searchSize, confirmSize).first;
+    optimize::OptimizeRequest request = SearchRequest(vary, maximize, tilts, starts, evaluations, searchSize, confirmSize);
+    request.fixedEdits = settings_;
     const MaterialChoice chosen = ChooseOpticalMaterial(material, std::nullopt, std::nullopt, std::nullopt);
     request.index = *chosen.index;
     request.density = chosen.density;
@@ -191,15 +203,7 @@ std::pair<nlohmann::json, PyStone> PyStone::OptimizeDesign(const std::vector<std
                                                            const std::string& tilts, int starts, int evaluations,
                                                            int searchSize, int confirmSize) const {
     if (!design_) throw InputError(fmt::format("{}: not a design; its parameters are optimised instead", name_));
-    optimize::OptimizeRequest request;
-    request.vary = vary;
-    request.maximize = maximize;
-    request.tilts = tilts;
-    request.starts = starts;
-    request.evaluationsPerStart = evaluations;
-    request.searchSize = searchSize;
-    request.confirmSize = confirmSize;
-    request.threads = std::max(1u, std::thread::hardware_concurrency());
+    optimize::OptimizeRequest request = SearchRequest(vary, maximize, tilts, starts, evaluations, searchSize, confirmSize);
     const MaterialChoice chosen = LightMaterial(material, design_);
     request.index = *chosen.index;
     request.density = chosen.density;
