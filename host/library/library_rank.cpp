@@ -119,12 +119,7 @@ RankPlan PlanRank(const RankSettings& settings) {
 CachedFigures RankDesign(std::string_view bytes, const std::string& source, const RankPlan& plan) {
     try {
         const designs::OpenedDesign design = ReadDesignBytes(bytes, source);
-        std::vector<optics::LightFigures> rows;
-        optics::LightRequest request = plan.request;
-        for (const optics::Tilt& tilt : plan.tilts) {
-            request.tilt = tilt;
-            rows.push_back(optics::TraceLight(design.built.solid, request).figures);
-        }
+        const std::vector<optics::LightFigures> rows = optics::TraceTilts(design.built.solid, plan.request, plan.tilts);
         return {report::LightFiguresJson(optics::MeanFigures(rows)).dump(), ""};
     } catch (const designs::DesignError& error) {
         return {"", error.what()};

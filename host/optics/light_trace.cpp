@@ -2,6 +2,7 @@
 
 #include "figure_sums.hpp"
 
+#include <algorithm>
 #include <vector>
 
 namespace cutting::host::optics {
@@ -78,6 +79,27 @@ LightResult TraceLight(const solid::Solid& solid, const LightRequest& request) {
     TraceDome(stone, request, result);
     if ((request.fire || request.colour) && !Cancelled(request.cancel)) TraceSpots(stone, request, result);
     return result;
+}
+
+std::vector<LightFigures> TraceTilts(const solid::Solid& solid, LightRequest request, std::span<const Tilt> tilts) {
+    const bool mirrorable = request.symmetry && !request.fire && !request.colour &&
+                            std::any_of(tilts.begin(), tilts.end(), [](const Tilt& t) { return t.degrees != 0.0; });
+    const MirrorSymmetry mirrors = mirrorable ? FindMirrorSymmetry(PrepareStone(solid, Tilt{})) : MirrorSymmetry{};
+    std::vector<LightFigures> rows;
+    for (std::size_t i = 0; i < tilts.size() && !Cancelled(request.cancel); ++i) {
+        const Tilt& tilt = tilts[i];
+        const bool mirror = tilt.axis == TiltAxis::X ? mirrors.y : mirrors.x;
+        const auto partner = std::find_if(tilts.begin(), tilts.begin() + static_cast<std::ptrdiff_t>(i), [&](const Tilt& t) {
+            return t.axis == tilt.axis && t.degrees == -tilt.degrees;
+        });
+        if (mirror && tilt.degrees != 0.0 && partner != tilts.begin() + static_cast<std::ptrdiff_t>(i)) {
+            rows.push_back(rows[static_cast<std::size_t>(partner - tilts.begin())]);
+            continue;
+        }
+        request.tilt = tilt;
+        rows.push_back(TraceLight(solid, request).figures);
+    }
+    return rows;
 }
 
 }  // namespace cutting::host::optics

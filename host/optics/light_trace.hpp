@@ -18,6 +18,8 @@
 #include "solid/solid.hpp"
 
 #include <optional>
+#include <span>
+#include <vector>
 
 namespace cutting::host::optics {
 
@@ -55,5 +57,15 @@ struct LightResult {
 
 // Throws SolidError when the solid is not closed and outward.
 LightResult TraceLight(const solid::Solid& solid, const LightRequest& request);
+
+// The figures of the stone at each of `tilts` in turn (request.tilt is not
+// read). A stone that is its own mirror image about y = 0, tilted by −θ
+// about x, is the mirror image of the stone tilted by θ (and likewise about
+// x = 0 for tilts about y): under the dome, which has the same mirrors, both
+// give the same figures, so a tilt whose partner is already traced takes
+// its figures. Not with fire or colour (the spotlights have no mirrors) nor
+// without request.symmetry. Stops, with fewer rows than tilts, once
+// request.cancel is raised.
+std::vector<LightFigures> TraceTilts(const solid::Solid& solid, LightRequest request, std::span<const Tilt> tilts);
 
 }  // namespace cutting::host::optics

@@ -17,6 +17,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace cutting::host::optimize {
 
@@ -77,21 +78,22 @@ void Measure(const solid::Solid& solid, const EvaluationSettings& settings, Eval
     request.headHalfAngleDeg = settings.headHalfAngleDeg;
     request.threads = settings.threads;
     request.fire = settings.fire;
+    request.views = false;
     request.cancel = settings.stop;
     if (settings.roulette) request.limits.rouletteWeight = optics::kRouletteWeight;
-    for (const optics::Tilt& tilt : settings.tilts) {
-        if (settings.stop != nullptr && settings.stop->load()) throw std::runtime_error("stopped");
-        request.tilt = tilt;
-        const optics::LightFigures figures = optics::TraceLight(solid, request).figures;
-        if (settings.stop != nullptr && settings.stop->load()) throw std::runtime_error("stopped");  // a trace cut short
+    const std::vector<optics::LightFigures> rows = optics::TraceTilts(solid, request, settings.tilts);
+    if (settings.stop != nullptr && settings.stop->load()) throw std::runtime_error("stopped");  // a trace cut short
+    for (std::size_t t = 0; t < rows.size(); ++t) {
+        const optics::Tilt& tilt = settings.tilts[t];
         for (std::size_t i = 0; i < catalogue.size(); ++i) {
             if (!catalogue[i].fromLight) continue;
-            if (const auto value = catalogue[i].fromLight(figures)) {
+            if (const auto value = catalogue[i].fromLight(rows[t])) {
                 sums[i] += *value;
                 ++counts[i];
             }
         }
         if (!settings.look) continue;
+        if (settings.stop != nullptr && settings.stop->load()) throw std::runtime_error("stopped");
         const look::Scintillation scintillation = look::MeasureScintillation(solid, settings.index, settings.threads, tilt);
         const LookMerits merits{look::MeasureFire(solid, settings.index, settings.threads, tilt), scintillation.perCm2,
                                 scintillation.flashesPerDegree, scintillation.contrast};

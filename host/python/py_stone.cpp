@@ -116,11 +116,7 @@ nlohmann::json PyStone::Light(const LightArguments& arguments) const {
     const MaterialChoice material = LightMaterial(arguments.material, design_);
     optics::LightRequest request = RequestOf(arguments, material);
     request.views = false;
-    std::vector<optics::LightFigures> rows;
-    for (const optics::Tilt& tilt : TiltsOf(arguments)) {
-        request.tilt = tilt;
-        rows.push_back(optics::TraceLight(Solid(), request).figures);
-    }
+    const std::vector<optics::LightFigures> rows = optics::TraceTilts(Solid(), request, TiltsOf(arguments));
     const optics::LightFigures mean = optics::MeanFigures(rows);
     nlohmann::json json = report::LightFiguresJson(mean);
     json["uncounted"] = mean.uncounted;
