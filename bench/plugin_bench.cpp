@@ -240,11 +240,12 @@ int main(int argc, char** argv) {
                           "OpticsSixFigures512TwoThreads", 1.9);
     reporter.PrintSpeedUp("light 512 x 512, six figures: depth 10 full trace / depth 9 mirrored",
                           "OpticsSixFigures512FullTraceDepthTen", "OpticsSixFigures512DepthNine", 4.0);
-    // The field's tracer at depth 9 takes 2.05 times our depth-9 time (measured
-    // side by side on this machine, before this run's tracer): converged light
-    // at that speed or better is at most 2.05 times our depth 9.
-    reporter.PrintRatio("light 512 x 512, six figures: converged (roulette) / depth 9 mirrored",
-                        "OpticsSixFigures512OneThread", "OpticsSixFigures512DepthNine", 2.05);
+    // The field's tracer at depth 9 took 2.05 times our whole depth-9 process
+    // (measured side by side on this machine; our depth 9 has kept its speed
+    // since): converged light at that speed or better is a process at most
+    // 2.05 times our depth-9 process.
+    reporter.PrintRatio("light 512 x 512, six figures, whole optics processes: converged / depth 9",
+                        "OpticsCommand512Converged", "OpticsCommand512DepthNine", 2.05);
     reporter.PrintSpeedUp("light 512 x 512, six figures: converged by cut-off / by roulette",
                           "OpticsSixFigures512CutOffOneThread", "OpticsSixFigures512OneThread", 1.0);
     reporter.PrintRatio("light 512 x 512, six figures: converged mirrored / depth 10 full trace",
