@@ -8,6 +8,8 @@
 #include <cmath>
 #include <iterator>
 #include <limits>
+#include <string>
+#include <vector>
 
 namespace cutting::host::exporter {
 
@@ -218,10 +220,15 @@ void DrawLegend(std::string& out, const SweepMap& map, bool currentShown) {
     const ShadeRange range = RangeOf(map);
     if (!map.shade || range.Empty()) return;
     y += 12;
-    const std::string title = map.shade->unit.empty() ? map.shade->name
-                                                      : fmt::format("{} ({})", map.shade->name, map.shade->unit);
-    fmt::format_to(it, "  <text x=\"{:.2f}\" y=\"{:.2f}\" class=\"legend\">accepted, by {}</text>\n", x, y,
-                   EscapeXml(title));
+    // A line each for the words, the figure and its unit: the legend's
+    // column holds about 25 characters.
+    std::vector<std::string> title{"accepted, by", map.shade->name};
+    if (!map.shade->unit.empty()) title.push_back(fmt::format("({})", map.shade->unit));
+    for (std::size_t line = 0; line < title.size(); ++line) {
+        if (line > 0) y += 15;
+        fmt::format_to(it, "  <text x=\"{:.2f}\" y=\"{:.2f}\" class=\"legend\">{}</text>\n", x, y,
+                       EscapeXml(title[line]));
+    }
     y += 10;
     constexpr double kBarHeight = 200.0;
     out += "  <defs>\n    <linearGradient id=\"ramp\" x1=\"0\" y1=\"1\" x2=\"0\" y2=\"0\">\n";

@@ -4,6 +4,7 @@
 #include "export/export_file.hpp"
 #include "export/mesh_writers.hpp"
 #include "export/svg_drawing.hpp"
+#include "export/sweep_map.hpp"
 #include "fixtures.hpp"
 #include "solid/solid.hpp"
 
@@ -195,3 +196,29 @@ TEST_F(AtomicWrite, LeavesNothingWhenTheFolderIsMissing) {
 }
 
 }  // namespace
+
+// Every line of a shaded sweep map's legend fits beside the map, for the
+// longest figure name and unit: at most as many characters as the column
+// holds at the legend's 12.5 px, about 0.6 em a character.
+TEST(SweepSvg, TheLegendOfALongFigureAndUnitFitsItsColumn) {
+    using namespace cutting::host::exporter;
+    SweepMap map;
+    map.title = "Fixture";
+    map.x = {"crown-angle", "Crown angle", "deg", {30.0, 36.0}};
+    map.y = {"pavilion-angle", "Pavilion angle", "deg", {40.0, 42.0}};
+    map.cells.assign(4, CellState::Accepted);
+    map.shade = SweepMapShade{"scintillation", "flashes/deg/cm2", {0.7, 2.0, 5.0, 6.9}};
+    const std::string svg = DrawSweepSvg(map);
+    const double width = std::stod(svg.substr(svg.find("width=\"") + 7));
+    std::size_t lines = 0;
+    for (std::size_t at = svg.find("class=\"legend\""); at != std::string::npos;
+         at = svg.find("class=\"legend\"", at + 1)) {
+        const std::size_t open = svg.rfind("<text x=\"", at);
+        const double x = std::stod(svg.substr(open + 9));
+        const std::size_t begin = svg.find('>', at) + 1;
+        const std::string text = svg.substr(begin, svg.find("</text>", begin) - begin);
+        EXPECT_LE(x + 0.6 * 12.5 * static_cast<double>(text.size()), width) << text;
+        ++lines;
+    }
+    EXPECT_GE(lines, 3u);  // the title's words, figure and unit at least
+}
