@@ -4,7 +4,8 @@
 # concurrent first calls (parallel tests) from racing each other.
 #   scripts/wine-run.sh program.exe [arguments...]
 #   scripts/wine-run.sh --prepare      (only create the prefix and start a
-#                                       lingering wine server for a test run)
+#                                       lingering wine server, with wine's
+#                                       background processes, for a test run)
 # CUTTING_WINEPREFIX chooses another prefix (default: $HOME/.wine-cutting).
 set -euo pipefail
 
@@ -29,10 +30,15 @@ if [[ ! -f "$WINEPREFIX/.cutting-ready" ]]; then
 fi
 
 if [[ "${1:-}" == "--prepare" ]]; then
-  # A wine server that outlives each test by 30 s: one started and ended
-  # with every short test lets the next test's start meet a server on its
-  # way out ("wine client error: recvmsg: Connection reset by peer").
-  wineserver -p30 </dev/null >/dev/null 2>&1 || true
+  # A wine server that outlives each test by two minutes: one started and
+  # ended with every short test lets the next test's start meet a server on
+  # its way out ("wine client error: recvmsg: Connection reset by peer").
+  wineserver -p120 </dev/null >/dev/null 2>&1 || true
+  # And wine's own background processes (services, devices, the desktop),
+  # started here with no output to hold: started by a test's program they
+  # would keep that test's output open, and the test running, for as long
+  # as the lingering server keeps them.
+  wine cmd /c exit </dev/null >/dev/null 2>&1 || true
   exit 0
 fi
 exec wine "$@"
