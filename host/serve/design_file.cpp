@@ -126,6 +126,16 @@ DesignFile ReadDesignFile(const nlohmann::json& body) {
     return file;
 }
 
+RequestedStone ReadRequestedStone(const nlohmann::json& body) {
+    RequestedStone stone;
+    if (SendsDesignFile(body)) {
+        stone.file = ReadDesignFile(body);
+    } else {
+        stone.plugin = ReadDesignRequest(body);
+    }
+    return stone;
+}
+
 MaterialChoice DesignFileLightMaterial(const DesignFile& file) {
     if (file.materialNamed) return file.material;
     return WithDesignIndex(file.material, file.opened.design.refractiveIndex);

@@ -13,9 +13,12 @@
 #include "designs/design_text.hpp"
 #include "designs/facet_analysis.hpp"
 #include "evaluate/material_choice.hpp"
+#include "serve/design_request.hpp"
 #include "serve/server_timing.hpp"
 
 #include <nlohmann/json.hpp>
+
+#include <optional>
 
 namespace cutting::host::serve {
 
@@ -33,6 +36,14 @@ bool SendsDesignFile(const nlohmann::json& body);
 // design sent with a plug-in's members, an unknown material, or a file the
 // reader refuses (its one-line "line N: ..." message).
 DesignFile ReadDesignFile(const nlohmann::json& body);
+
+// The stone a request asks about: the design file it sends, or else the
+// plug-in's stone it names. Reading either throws as its reader does.
+struct RequestedStone {
+    std::optional<DesignFile> file;
+    std::optional<DesignRequest> plugin;
+};
+RequestedStone ReadRequestedStone(const nlohmann::json& body);
 
 // The material light is traced in: the named one, else the design's own index.
 MaterialChoice DesignFileLightMaterial(const DesignFile& file);

@@ -139,20 +139,15 @@ std::string RenderFacetingFile(ExportKind kind, const ExportSource& source) {
 void AddExportRoutes(Router& router, const PluginShelf& shelf) {
     router.Add("POST", "/api/export", [&shelf](Exchange& exchange) {
         const nlohmann::json body = ParseJsonBody(exchange.request.body);
-        std::optional<DesignFile> file;
-        std::optional<DesignRequest> design;
-        if (SendsDesignFile(body)) {
-            file = ReadDesignFile(body);
-        } else {
-            design = ReadDesignRequest(body);
-        }
+        RequestedStone stone = ReadRequestedStone(body);
         const std::optional<std::string> formatName = OptionalString(body, "format");
         if (!formatName) throw ApiError(kBadRequest, "'format' is missing");
         const ExportFormat& format = FindExportFormat(*formatName);
         const bool force = OptionalFlag(body, "force");
         const bool binary = OptionalFlag(body, "binary");
 
-        const ExportSource source = file ? DesignFileSource(std::move(*file)) : PluginSource(shelf, *design, force);
+        const ExportSource source =
+            stone.file ? DesignFileSource(std::move(*stone.file)) : PluginSource(shelf, *stone.plugin, force);
         exchange.timing.Mark("solid");
         exporter::ExportOptions options;
         options.name = source.name;

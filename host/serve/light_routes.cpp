@@ -181,23 +181,20 @@ struct OpenedStone {
     MaterialChoice material;
 };
 
+// The stone a light request asks about, and the material to trace it in;
+// ApiError 400 for a material without a refractive index, 409 for a set the
+// plug-in rejects unless "force" is given.
 OpenedStone OpenLightStone(const nlohmann::json& body, const PluginShelf& shelf) {
-    std::optional<DesignFile> file;
-    std::optional<DesignRequest> design;
-    if (SendsDesignFile(body)) {
-        file = ReadDesignFile(body);
-    } else {
-        design = ReadDesignRequest(body);
-    }
-    OpenedStone opened{{}, file ? DesignFileLightMaterial(*file) : DesignMaterial(*design)};
+    RequestedStone requested = ReadRequestedStone(body);
+    OpenedStone opened{{}, requested.file ? DesignFileLightMaterial(*requested.file) : DesignMaterial(*requested.plugin)};
     if (!opened.material.index) {
         throw ApiError(kBadRequest, "a material given by its density alone has no refractive index; "
                                     "name the material instead");
     }
-    if (file) {
-        opened.solid = std::move(file->opened.built.solid);
+    if (requested.file) {
+        opened.solid = std::move(requested.file->opened.built.solid);
     } else {
-        Stone stone = OpenDesign(shelf, *design);
+        Stone stone = OpenDesign(shelf, *requested.plugin);
         if (!stone.IsCorrect() && !OptionalFlag(body, "force")) {
             throw ApiError(kConflict, "the plug-in rejects this parameter set; nothing traced "
                                       "(set \"force\": true to trace it anyway)");
@@ -252,19 +249,8 @@ void AnswerLookMovie(Exchange& exchange, const PluginShelf& shelf) {
 void AddLightRoutes(Router& router, const PluginShelf& shelf) {
     router.Add("POST", "/api/light", [&shelf](Exchange& exchange) {
         const nlohmann::json body = ParseJsonBody(exchange.request.body);
-        std::optional<DesignFile> file;
-        std::optional<DesignRequest> design;
-        if (SendsDesignFile(body)) {
-            file = ReadDesignFile(body);
-        } else {
-            design = ReadDesignRequest(body);
-        }
-        const bool force = OptionalFlag(body, "force");
-        const MaterialChoice material = file ? DesignFileLightMaterial(*file) : DesignMaterial(*design);
-        if (!material.index) {
-            throw ApiError(kBadRequest, "a material given by its density alone has no refractive index; "
-                                        "name the material instead");
-        }
+        OpenedStone stone = OpenLightStone(body, shelf);
+        const MaterialChoice& material = stone.material;
         optics::LightRequest request;
         request.index = *material.index;
         request.size = ReadSize(body);
@@ -284,17 +270,7 @@ void AddLightRoutes(Router& router, const PluginShelf& shelf) {
         request.limits.rouletteWeight = optics::kRouletteWeight;  // converged, as the optics command traces
         lookRequest.threads = request.threads;
 
-        solid::Solid solid;
-        if (file) {
-            solid = std::move(file->opened.built.solid);
-        } else {
-            Stone stone = OpenDesign(shelf, *design);
-            if (!stone.IsCorrect() && !force) {
-                throw ApiError(kConflict, "the plug-in rejects this parameter set; nothing traced "
-                                          "(set \"force\": true to trace it anyway)");
-            }
-            solid = BuildStoneSolid(stone);
-        }
+        const solid::Solid& solid = stone.solid;
         exchange.timing.Mark("solid");
         const int passes = 1 + (request.fire || request.colour ? 2 : 0) + (request.colour ? 1 : 0);
         CheckTraceWork(solid.faces.size(), request.size, passes, solid::RefractiveIndex(request.index, request.wavelengthUm));
