@@ -346,6 +346,33 @@ test('the light panel shows the stone face-up with its figures, and tilting it c
   latencies.light.push(...await page.evaluate(() => window.workbenchTimings.lightMs));
 });
 
+test('in a narrow window the light panel puts its controls under the picture, none cut off or spilling out of its column', async () => {
+  await page.setViewportSize({ width: 1024, height: 768 });
+  try {
+    await open();
+    await lightShown('0 x');
+    // Each control, scrolled to, lies within the middle column: what the
+    // column cannot hold scrolls inside it rather than over what follows.
+    for (const selector of ['#light-view', '#light-axis', '#light-figures', '#optimise']) {
+      const control = page.locator(selector);
+      await control.scrollIntoViewIfNeeded();
+      const stage = await page.locator('.stage').boundingBox();
+      const box = await control.boundingBox();
+      assert.ok(box.x >= stage.x - 1 && box.x + box.width <= stage.x + stage.width + 1,
+        `${selector} spans x ${box.x}..${box.x + box.width}, the column ${stage.x}..${stage.x + stage.width}`);
+      assert.ok(box.y >= stage.y - 1 && box.y + box.height <= stage.y + stage.height + 1,
+        `${selector} spans y ${box.y}..${box.y + box.height}, the column ${stage.y}..${stage.y + stage.height}`);
+    }
+    const figures = await page.locator('#light-figures').boundingBox();
+    const image = await page.locator('#light-image').boundingBox();
+    assert.ok(figures.y >= image.y + image.height, 'the figures sit under the picture');
+    assert.equal(image.width, 256);
+    await page.screenshot({ path: path.join(artefacts, 'workbench-narrow.png') });
+  } finally {
+    await page.setViewportSize({ width: 1400, height: 850 });
+  }
+});
+
 test('the look view and its rocking movie show under two lightings, unlike the light view', async () => {
   await open();
   await lightShown('0 x');
