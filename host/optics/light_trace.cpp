@@ -3,6 +3,7 @@
 #include "figure_sums.hpp"
 
 #include <algorithm>
+#include <cstddef>
 #include <vector>
 
 namespace cutting::host::optics {
@@ -88,12 +89,13 @@ std::vector<LightFigures> TraceTilts(const solid::Solid& solid, LightRequest req
     std::vector<LightFigures> rows;
     for (std::size_t i = 0; i < tilts.size() && !Cancelled(request.cancel); ++i) {
         const Tilt& tilt = tilts[i];
-        const bool mirror = tilt.axis == TiltAxis::X ? mirrors.y : mirrors.x;
-        const auto partner = std::find_if(tilts.begin(), tilts.begin() + static_cast<std::ptrdiff_t>(i), [&](const Tilt& t) {
-            return t.axis == tilt.axis && t.degrees == -tilt.degrees;
-        });
-        if (mirror && tilt.degrees != 0.0 && partner != tilts.begin() + static_cast<std::ptrdiff_t>(i)) {
-            rows.push_back(rows[static_cast<std::size_t>(partner - tilts.begin())]);
+        const bool mirror = tilt.degrees != 0.0 && (tilt.axis == TiltAxis::X ? mirrors.y : mirrors.x);
+        std::size_t partner = i;  // an earlier tilt by −θ about the same axis
+        for (std::size_t j = 0; mirror && j < i && partner == i; ++j) {
+            if (tilts[j].axis == tilt.axis && tilts[j].degrees == -tilt.degrees) partner = j;
+        }
+        if (partner < i) {
+            rows.push_back(rows[partner]);
             continue;
         }
         request.tilt = tilt;
